@@ -1,0 +1,108 @@
+#include "app/SetCore.h"
+
+#include "db/Database.h"
+#include "db/DefaultData.h"
+#include "platform/Dialogs.h"
+#include "platform/Program.h"
+#include "platform/TextRules.h"
+
+namespace vlq {
+
+ProgramVars G;
+
+void resetProgramVars() { G = ProgramVars{}; }
+
+namespace {
+
+std::unique_ptr<Database> openOrThrow(const QString &file)
+{
+    QString error;
+    auto db = Database::open(file, &error);
+    if (!db)
+        throw SqlError(file + QStringLiteral(": ") + error);
+    return db;
+}
+
+long long countOf(const QList<QSqlRecord> &rows)
+{
+    return rows.isEmpty() ? 0 : (long long)textToNumber(fieldText(rows.first(), QStringLiteral("CNT")));
+}
+
+} // namespace
+
+long long CNT_ROWS(const QString &file, const QString &table)
+{
+    auto db = openOrThrow(file);
+    return countOf(db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table +
+                              QStringLiteral(" ;")));
+}
+
+void CNT_STEPS(const QString &group, long long &count)
+{
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
+    auto db = openOrThrow(G.DB_FILE);
+    QList<QSqlRecord> rows;
+    QSqlError error;
+    if (!db->trySelect(sql, {group}, &rows, &error)) {
+        // Only a missing table is repaired; any other failure is reported as it is.
+        if (db->hasTable(G.T_MES))
+            throw SqlError(error.text(), error.nativeErrorCode());
+        MsgBox(G.T_MES + QStringLiteral("がありません､新規作成します"));
+        db->transaction([&] {
+            MK_MES(*db);
+            db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
+            addDefaultSchedule(*db);
+        });
+        db.reset();
+        db = openOrThrow(G.DB_FILE);
+        rows = db->select(sql, {group});
+    }
+    count = countOf(rows);
+}
+
+int CHK_TEXT(const QString &text)
+{
+    if (text.contains(QChar(u'\''))) {
+        MsgBox(QStringLiteral("ANKの(')は使用できません"));
+        return 1;
+    }
+    if (text.contains(QChar(u'|'))) {
+        MsgBox(QStringLiteral("ANKの(|)は使用できません"));
+        return 1;
+    }
+    return 0;
+}
+
+long long STR_LEN(const QString &text)
+{
+    long long bytes = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool single = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+        bytes += single ? 1 : 2;
+    }
+    return bytes;
+}
+
+QString STR_LEFT(const QString &text, long long n)
+{
+    if (n <= 0)
+        return {};
+    return text.left(qsizetype(std::min<long long>(n, text.size())));
+}
+
+QString STR_RIGHT(const QString &text, long long n)
+{
+    if (n <= 0)
+        return {};
+    return text.right(qsizetype(std::min<long long>(n, text.size())));
+}
+
+QString STR_MID(const QString &text, long long start, long long length)
+{
+    if (start < 1 || length <= 0 || start > text.size())
+        return {};
+    return text.mid(qsizetype(start - 1), qsizetype(std::min<long long>(length, text.size())));
+}
+
+} // namespace vlq

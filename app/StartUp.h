@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vlq {
+
+// The program's entry: names and initial values, the database check, then the
+// display window. False when the program ended during the check.
+bool START_UP();
+
+} // namespace vlq

@@ -1,0 +1,63 @@
+#include "app/StartUp.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace {
+
+// Qt aborts with a long report when no display can be reached; say it in one line.
+bool displayReachable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    // DISPLAY may name a server that is gone: ask the X library before Qt does.
+    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
+        return true; // let Qt report it
+    using Connect = void *(*)(const char *, int *);
+    using HasError = int (*)(void *);
+    using Disconnect = void (*)(void *);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool ok = true;
+    if (connect && hasError && disconnect) {
+        void *c = connect(nullptr, nullptr);
+        ok = c && hasError(c) == 0;
+        if (c)
+            disconnect(c);
+    }
+    dlclose(xcb);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!displayReachable()) {
+        std::fputs("velquin: no display found (DISPLAY is not set or cannot be reached); start it on a desktop or under Xvfb\n",
+                   stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(vlq::applicationTitle());
+    QApplication::setApplicationDisplayName(vlq::applicationTitle());
+    vlq::installFontSubstitutes();
+    vlq::installQtDialogs();
+
+    if (!vlq::START_UP())
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,249 @@
+#include "db/Database.h"
+
+#include "db/Schema.h"
+#include "platform/TextRules.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+#include <sqlite3.h>
+
+namespace vlq {
+
+SqlError::SqlError(const QString &text, const QString &nativeCode)
+    : std::runtime_error(text.toStdString()), m_text(text), m_code(nativeCode)
+{
+}
+
+namespace {
+
+std::atomic<int> g_connection{0};
+
+[[noreturn]] void raise(const QSqlError &e, const QString &sql)
+{
+    QString text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("SQL error");
+    throw SqlError(text + QStringLiteral(" [") + sql + QChar(u']'), e.nativeErrorCode());
+}
+
+// Japanese order for readings: the locale's collation, then the code points, so
+// that equal-sounding readings still have a stable order.
+int compareJapanese(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    const QStringView va(static_cast<const QChar *>(a), lenA / 2);
+    const QStringView vb(static_cast<const QChar *>(b), lenB / 2);
+    const int r = collator.compare(va, vb);
+    if (r != 0)
+        return r;
+    return va.compare(vb);
+}
+
+void registerCollation(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        return;
+    const QByteArray name = QString::fromUtf16(schema::kJapaneseCollation).toUtf8();
+    sqlite3_create_collation(h, name.constData(), SQLITE_UTF16, nullptr, compareJapanese);
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    // Every column is text; an empty text is stored as '' and never as NULL.
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.bindValue(int(i), QStringLiteral(""));
+        else
+            q.bindValue(int(i), v);
+    }
+}
+
+} // namespace
+
+Statement::Statement(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q)) {}
+Statement::Statement(Statement &&) noexcept = default;
+Statement::~Statement() = default;
+
+void Statement::exec(const QVariantList &values)
+{
+    bindAll(*m_query, values);
+    if (!m_query->exec())
+        raise(m_query->lastError(), m_query->lastQuery());
+}
+
+Database::Database(QString name, QString file) : m_name(std::move(name)), m_file(std::move(file)) {}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::unique_ptr<Database> Database::openWith(const QString &file, const QString &mode,
+                                             QString *error)
+{
+    const QString name = QStringLiteral("vlq-%1").arg(++g_connection);
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
+                            .toString(QUrl::FullyEncoded) +
+                        QStringLiteral("?mode=") + mode;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        ok = db.open();
+        if (ok) {
+            registerCollation(db);
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(name);
+        return nullptr;
+    }
+    return std::unique_ptr<Database>(new Database(name, file));
+}
+
+std::unique_ptr<Database> Database::open(const QString &file, QString *error, OpenError *kind)
+{
+    if (kind)
+        *kind = OpenError::None;
+    if (!QFileInfo::exists(file)) {
+        if (kind)
+            *kind = OpenError::Missing;
+        if (error)
+            *error = QStringLiteral("file not found");
+        return nullptr;
+    }
+    auto db = openWith(file, QStringLiteral("rw"), error);
+    if (!db && kind)
+        *kind = OpenError::CannotOpen;
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString &file, QString *error)
+{
+    if (QFileInfo::exists(file)) {
+        if (error)
+            *error = QStringLiteral("file exists");
+        return nullptr;
+    }
+    return openWith(file, QStringLiteral("rwc"), error);
+}
+
+void Database::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (!q.prepare(sql))
+        raise(q.lastError(), sql);
+    bindAll(q, values);
+    if (!q.exec())
+        raise(q.lastError(), sql);
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
+    if (!q->prepare(sql))
+        raise(q->lastError(), sql);
+    return Statement(std::move(q));
+}
+
+QList<QSqlRecord> Database::select(const QString &sql, const QVariantList &values)
+{
+    QList<QSqlRecord> rows;
+    QSqlError error;
+    if (!trySelect(sql, values, &rows, &error))
+        raise(error, sql);
+    return rows;
+}
+
+bool Database::trySelect(const QString &sql, const QVariantList &values, QList<QSqlRecord> *rows,
+                         QSqlError *error)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    bindAll(q, values);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        if (rows)
+            rows->append(q.record());
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool Database::hasTable(const QString &name)
+{
+    const auto rows = select(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? ;"),
+        {name});
+    return !rows.isEmpty();
+}
+
+void Database::begin()
+{
+    if (!QSqlDatabase::database(m_name, false).transaction())
+        raise(QSqlDatabase::database(m_name, false).lastError(), QStringLiteral("BEGIN"));
+}
+
+void Database::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.commit()) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        raise(e, QStringLiteral("COMMIT"));
+    }
+}
+
+void Database::rollback() { QSqlDatabase::database(m_name, false).rollback(); }
+
+QString fieldText(const QSqlRecord &row, const QString &column)
+{
+    return trimBlanks(row.value(column).toString());
+}
+
+bool isNotADatabase(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QString::number(SQLITE_NOTADB) || code == QString::number(SQLITE_CORRUPT))
+        return true;
+    const QString text = error.text();
+    return text.contains(QStringLiteral("not a database")) ||
+           text.contains(QStringLiteral("malformed"));
+}
+
+} // namespace vlq

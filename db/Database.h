@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace vlq {
+
+// A statement that changes data failed; carries the engine's text.
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &text, const QString &nativeCode = {});
+    QString text() const { return m_text; }
+    QString nativeCode() const { return m_code; }
+
+private:
+    QString m_text;
+    QString m_code;
+};
+
+// A prepared statement for running the same INSERT with many rows.
+class Statement
+{
+public:
+    Statement(Statement &&) noexcept;
+    ~Statement();
+    void exec(const QVariantList &values); // throws SqlError
+
+private:
+    friend class Database;
+    explicit Statement(std::unique_ptr<QSqlQuery> q);
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+// One open of the database file for one action; closed when it goes out of scope.
+// Every value is bound as a parameter; table and column names come from constants.
+class Database
+{
+public:
+    enum class OpenError { None, Missing, CannotOpen };
+
+    // Opens an existing file for reading and writing; never creates one.
+    static std::unique_ptr<Database> open(const QString &file, QString *error = nullptr,
+                                          OpenError *kind = nullptr);
+    // Creates a new file (fails if it already exists).
+    static std::unique_ptr<Database> create(const QString &file, QString *error = nullptr);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Fail-on-error statements: throw SqlError.
+    void exec(const QString &sql, const QVariantList &values = {});
+    QList<QSqlRecord> select(const QString &sql, const QVariantList &values = {});
+    Statement prepare(const QString &sql);
+
+    // Trapped query: false (and the error) instead of throwing.
+    bool trySelect(const QString &sql, const QVariantList &values, QList<QSqlRecord> *rows,
+                   QSqlError *error = nullptr);
+
+    bool hasTable(const QString &name);
+
+    // Runs fn inside one transaction: all of it or nothing.
+    template <class F> void transaction(F &&fn)
+    {
+        begin();
+        try {
+            fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+
+    QString fileName() const { return m_file; }
+    QString connectionName() const { return m_name; }
+
+private:
+    Database(QString name, QString file);
+    static std::unique_ptr<Database> openWith(const QString &file, const QString &mode,
+                                              QString *error);
+    void begin();
+    void commit();
+    void rollback();
+
+    QString m_name;
+    QString m_file;
+};
+
+// A column's text with the blanks at both ends removed (NULL reads as empty).
+QString fieldText(const QSqlRecord &row, const QString &column);
+
+// True when the engine reports that the file is not a database or is damaged.
+bool isNotADatabase(const QSqlError &error);
+
+} // namespace vlq

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vlq::schema {
+
+// Column names. Every column of every table is TEXT.
+QStringList partsColumns();          // the 97 columns of the component messages, in order
+QStringList settingsColumns();       // 設定 and 設定2
+QStringList settingsWritten();       // the columns an INSERT of a settings row names
+QStringList scheduleColumns();
+QStringList messageColumns();        // 暗示
+
+// Columns of an older component-message layout (6 ... 11), in the order the
+// conversion reads them.
+QStringList layoutColumns(int layout);
+
+inline QString itemColumn(int i) { return QStringLiteral("ﾒｯｾｰｼﾞ%1").arg(i, 2, 10, QChar(u'0')); }
+inline QString pictureColumn(int i) { return QStringLiteral("絵%1").arg(i, 2, 10, QChar(u'0')); }
+inline QString widthColumn(int i) { return QStringLiteral("W_絵%1").arg(i, 2, 10, QChar(u'0')); }
+inline QString heightColumn(int i) { return QStringLiteral("H_絵%1").arg(i, 2, 10, QChar(u'0')); }
+
+// Statement pieces.
+QString createTable(const QString &table, const QStringList &columns);
+QString createTitleIndex(const QString &table);
+QString insertInto(const QString &table, const QStringList &columns); // with ? placeholders
+QString selectColumns(const QStringList &columns);                   // "SELECT a,b,c"
+
+// Sorting by a reading (読み, ｸﾞﾙｰﾌﾟ読み) uses the Japanese collation that every
+// connection registers under this name.
+inline constexpr char16_t kJapaneseCollation[] = u"JA";
+QString orderByReading(const QString &column);
+
+} // namespace vlq::schema

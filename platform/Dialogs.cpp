@@ -1,0 +1,78 @@
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace vlq {
+
+namespace {
+DialogService *g_service = nullptr;
+DialogService *g_default = nullptr;
+
+// Without a GUI (tools, core tests) nothing can be asked: report on stderr, answer Cancel.
+class ConsoleDialogs final : public DialogService
+{
+public:
+    Answer messageBox(const QString &text, Buttons buttons, const QString &title) override
+    {
+        qWarning("%s: %s", qUtf8Printable(title.isEmpty() ? applicationTitle() : title),
+                 qUtf8Printable(text));
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+} // namespace
+
+QString applicationTitle() { return QStringLiteral("Velquin"); }
+
+void setDefaultDialogService(DialogService *service) { g_default = service; }
+
+DialogService &dialogs()
+{
+    if (g_service)
+        return *g_service;
+    if (g_default)
+        return *g_default;
+    static ConsoleDialogs console;
+    return console;
+}
+
+void setDialogService(DialogService *service) { g_service = service; }
+
+Answer MsgBox(const QString &text, Buttons buttons, const QString &title)
+{
+    return dialogs().messageBox(text, buttons, title.isEmpty() ? applicationTitle() : title);
+}
+
+std::optional<QString> InputBox(const QString &prompt, const QString &title,
+                                const QString &defaultText)
+{
+    return dialogs().inputBox(prompt, title.isEmpty() ? applicationTitle() : title, defaultText);
+}
+
+Answer ScriptedDialogs::messageBox(const QString &text, Buttons buttons, const QString &title)
+{
+    shown.append({false, text, title, buttons});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return answers.isEmpty() ? Answer::Ok : answers.takeFirst();
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
+                                                 const QString &)
+{
+    shown.append({true, prompt, title, Buttons::OkCancel});
+    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        out << s.text;
+    return out;
+}
+
+} // namespace vlq

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vlq {
+
+enum class Buttons { Ok, OkCancel };
+enum class Answer { Ok, Cancel };
+
+// Every message box and input box of the program goes through this service.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+    // An empty title shows the application title.
+    virtual Answer messageBox(const QString &text, Buttons buttons, const QString &title) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                            const QString &defaultText) = 0;
+};
+
+QString applicationTitle();
+
+DialogService &dialogs();
+void setDialogService(DialogService *service); // nullptr restores the one of the GUI
+
+Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {});
+std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
+                                const QString &defaultText = {});
+
+// Answers from a script and remembers what was shown; for tests and benchmarks.
+class ScriptedDialogs final : public DialogService
+{
+public:
+    struct Shown
+    {
+        bool input = false;
+        QString text;
+        QString title;
+        Buttons buttons = Buttons::Ok;
+    };
+
+    Answer messageBox(const QString &text, Buttons buttons, const QString &title) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override;
+
+    QList<Answer> answers;                     // used in order; Ok when exhausted
+    QList<std::optional<QString>> inputs;      // used in order; cancel when exhausted
+    QList<Shown> shown;
+
+    QStringList texts() const;
+    void clear() { answers.clear(); inputs.clear(); shown.clear(); }
+};
+
+} // namespace vlq
+
+namespace vlq {
+// The GUI library installs its message boxes here at start.
+void setDefaultDialogService(DialogService *service);
+} // namespace vlq

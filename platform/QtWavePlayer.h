@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/WavePlayer.h"
+
+#include <QHash>
+
+class QSoundEffect;
+
+namespace vlq {
+
+// Plays through Qt Multimedia. The sound effects are made on first use and
+// stopped before the program ends (quitting while one plays can abort inside
+// the sound server's client library).
+class QtWavePlayer final : public WavePlayer
+{
+public:
+    ~QtWavePlayer() override;
+    void open() override;
+    void play(const QString &fileName) override;
+    void close() override;
+
+    static QString resolve(const QString &fileName); // absolute path, or empty if unreadable
+
+private:
+    bool m_open = false;
+    QHash<QString, QSoundEffect *> m_effects;
+};
+
+} // namespace vlq

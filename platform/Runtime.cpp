@@ -1,0 +1,281 @@
+#include "platform/Runtime.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace vlq {
+
+Runtime::~Runtime()
+{
+    for (auto &[key, timer] : m_queue)
+        timer->m_armed = false;
+}
+
+double Runtime::now() const { return m_logical ? *m_logical : monotonicNow(); }
+
+int Runtime::addActivityListener(std::function<void()> fn)
+{
+    const int id = m_nextListener++;
+    m_listeners.emplace(id, std::move(fn));
+    return id;
+}
+
+void Runtime::removeActivityListener(int id) { m_listeners.erase(id); }
+
+void Runtime::notifyActivity()
+{
+    // Copy: a listener may remove itself.
+    std::vector<std::function<void()>> fns;
+    fns.reserve(m_listeners.size());
+    for (auto &[id, fn] : m_listeners)
+        fns.push_back(fn);
+    for (auto &fn : fns)
+        fn();
+}
+
+void Runtime::pauseTicks() { ++m_paused; }
+
+void Runtime::resumeTicks()
+{
+    if (m_paused > 0 && --m_paused == 0)
+        headChanged();
+}
+
+void Runtime::arm(VbTimer *timer, double deadline)
+{
+    const bool wasHead = !m_queue.empty() && m_queue.begin()->second == timer;
+    if (timer->m_armed)
+        m_queue.erase(timer->m_key);
+    timer->m_key = {deadline, m_seq++};
+    timer->m_deadline = deadline;
+    timer->m_armed = true;
+    m_queue.emplace(timer->m_key, timer);
+    if (wasHead || m_queue.begin()->second == timer)
+        headChanged();
+}
+
+void Runtime::disarm(VbTimer *timer)
+{
+    if (!timer->m_armed)
+        return;
+    const bool wasHead = m_queue.begin()->second == timer;
+    m_queue.erase(timer->m_key);
+    timer->m_armed = false;
+    if (wasHead)
+        headChanged();
+}
+
+std::optional<double> Runtime::earliestDeadline() const
+{
+    if (m_queue.empty() || m_paused)
+        return std::nullopt;
+    return m_queue.begin()->first.first;
+}
+
+void Runtime::runWithLogicalTime(double t, const std::function<void()> &fn)
+{
+    const auto saved = m_logical;
+    m_logical = t;
+    fn();
+    m_logical = saved;
+}
+
+int Runtime::dispatchDue(double upTo, int maxCount)
+{
+    int fired = 0;
+    while (fired < maxCount && !m_paused && !m_queue.empty() &&
+           m_queue.begin()->first.first <= upTo) {
+        auto it = m_queue.begin();
+        VbTimer *timer = it->second;
+        double due = it->first.first;
+        m_queue.erase(it);
+        timer->m_armed = false;
+        if (upTo - due > m_maxCatchUpMs)
+            due = upTo; // far behind (a suspended machine, a modal box): start afresh
+        runWithLogicalTime(due, [&] { timer->fire(due); });
+        ++fired;
+        notifyActivity();
+    }
+    headChanged();
+    return fired;
+}
+
+namespace {
+Runtime *g_override = nullptr;
+} // namespace
+
+Runtime &runtime()
+{
+    if (g_override)
+        return *g_override;
+    static RealRuntime real;
+    return real;
+}
+
+void setRuntime(Runtime *rt) { g_override = rt; }
+
+// ---- VbTimer
+
+VbTimer::VbTimer(std::function<void()> onTick, Runtime *rt)
+    : m_rt(rt ? rt : &runtime()), m_onTick(std::move(onTick))
+{
+}
+
+VbTimer::~VbTimer() { m_rt->disarm(this); }
+
+void VbTimer::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (on)
+        rearmFrom(m_rt->now());
+    else
+        m_rt->disarm(this);
+}
+
+void VbTimer::setInterval(long long ms)
+{
+    if (ms < 0)
+        ms = 0;
+    if (ms > 0x7fffffff)
+        ms = 0x7fffffff;
+    m_interval = int(ms);
+    if (m_enabled)
+        rearmFrom(m_rt->now());
+}
+
+void VbTimer::rearmFrom(double start)
+{
+    if (m_enabled && m_interval > 0)
+        m_rt->arm(this, start + m_interval);
+    else
+        m_rt->disarm(this);
+}
+
+void VbTimer::fire(double due)
+{
+    // Periodic: the next tick is one interval after this one was due, unless the
+    // handler changes Enabled or Interval.
+    rearmFrom(due);
+    if (m_onTick)
+        m_onTick();
+}
+
+// ---- RealRuntime
+
+RealRuntime::RealRuntime()
+{
+    m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_fd < 0)
+        throw std::runtime_error("timerfd_create failed");
+    m_notifier = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &RealRuntime::onTimerFd);
+}
+
+RealRuntime::~RealRuntime()
+{
+    delete m_notifier;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+double RealRuntime::monotonicNow() const
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+QDateTime RealRuntime::wallClock() const { return QDateTime::currentDateTime(); }
+
+double RealRuntime::rnd() { return QRandomGenerator::global()->generateDouble(); }
+
+void RealRuntime::post(std::function<void()> fn)
+{
+    const double t = now();
+    QMetaObject::invokeMethod(
+        this, [this, t, fn = std::move(fn)] { runWithLogicalTime(t, fn); }, Qt::QueuedConnection);
+}
+
+void RealRuntime::headChanged()
+{
+    itimerspec spec{};
+    if (const auto head = earliestDeadline()) {
+        const double ms = std::max(*head, 1e-6);
+        spec.it_value.tv_sec = time_t(ms / 1000.0);
+        spec.it_value.tv_nsec = long(std::fmod(ms, 1000.0) * 1e6);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1;
+    }
+    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void RealRuntime::onTimerFd()
+{
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const auto n = ::read(m_fd, &expirations, sizeof expirations);
+    // One tick per wake-up: work the tick posted runs before the next tick.
+    dispatchDue(monotonicNow(), 1);
+}
+
+// ---- SimRuntime
+
+SimRuntime::SimRuntime(QDateTime start) : m_start(std::move(start)) { m_maxCatchUpMs = 1e300; }
+
+QDateTime SimRuntime::wallClock() const { return m_start.addMSecs(qint64(std::floor(m_time))); }
+
+double SimRuntime::rnd()
+{
+    if (!m_scripted.empty()) {
+        const double v = m_scripted.front();
+        m_scripted.pop_front();
+        return v;
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_gen);
+}
+
+void SimRuntime::setRandomValues(std::vector<double> values)
+{
+    m_scripted.assign(values.begin(), values.end());
+}
+
+void SimRuntime::post(std::function<void()> fn) { m_posted.emplace_back(now(), std::move(fn)); }
+
+void SimRuntime::runPending()
+{
+    // A bound on work at one instant turns a runaway loop into a test failure.
+    long guard = 0;
+    while (!m_posted.empty()) {
+        if (++guard > 10'000'000)
+            throw std::runtime_error("SimRuntime: posted work never settles");
+        auto [t, fn] = std::move(m_posted.front());
+        m_posted.pop_front();
+        runWithLogicalTime(t, fn);
+    }
+}
+
+void SimRuntime::advance(double ms)
+{
+    const double target = m_time + ms;
+    runPending();
+    while (true) {
+        const auto head = earliestDeadline();
+        if (!head || *head > target)
+            break;
+        m_time = std::max(m_time, *head);
+        dispatchDue(m_time, 1);
+        runPending();
+    }
+    m_time = target;
+    runPending();
+}
+
+} // namespace vlq

@@ -1,0 +1,63 @@
+#include "platform/TextRules.h"
+
+#include <cmath>
+
+namespace vlq {
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+double textToNumber(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    // Accumulate as text and let the C library do the exact decimal conversion.
+    QByteArray digits;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9') {
+            digits.append(char(c.unicode()));
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            digits.append('.');
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+    const double value = std::strtod(digits.constData(), nullptr);
+    return negative ? -value : value;
+}
+
+long long roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double floor = std::floor(value);
+    const double diff = value - floor;
+    long long result = static_cast<long long>(floor);
+    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0)))
+        ++result;
+    return result;
+}
+
+} // namespace vlq

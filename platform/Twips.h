@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace vlq {
+
+// Window geometry is kept in twips (1440 per logical inch); Qt works in pixels.
+// Every conversion between the two goes through here.
+namespace Twips {
+
+double perPixel();                     // twips per device-independent pixel
+int toPx(double twips);                // nearest pixel
+int fromPx(int px);                    // exact twips of whole pixels
+QRect toPx(const QRect &twipsRect);
+QSize toPx(const QSize &twipsSize);
+QPoint toPx(const QPoint &twipsPoint);
+
+// Tests pin the logical resolution so that sizes do not depend on the screen.
+void setLogicalDpiForTesting(double dpi);
+
+} // namespace Twips
+} // namespace vlq

@@ -1,0 +1,44 @@
+#pragma once
+
+// Fixtures shared by the tests: a temporary working folder (the database is
+// opened by its bare name), scripted dialogs, a recorded program end and
+// simulated time.
+
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vlq::test {
+
+class Sandbox
+{
+public:
+    Sandbox();  // new empty folder as the current directory; fresh program state
+    ~Sandbox(); // back to the previous directory; real dialogs, runtime and end restored
+
+    QString path(const QString &name = {}) const;
+    // A new database with the default data, made by the program's own start-up check.
+    void createDefaultDatabase();
+    // Copies the sample media of the build into the folder.
+    void copySampleMedia();
+
+    ScriptedDialogs dialogs;
+    int endCount = 0;
+    int lastExitCode = -1;
+    std::unique_ptr<SimRuntime> sim;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Raw SQLite access that bypasses the program's own layer, for building and reading fixtures.
+QList<QStringList> rawRows(const QString &file, const QString &sql);
+void rawExec(const QString &file, const QStringList &statements);
+QByteArray fileBytes(const QString &file);
+
+} // namespace vlq::test
