@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/QtDialogs.h"
@@ -59,5 +60,8 @@ int main(int argc, char *argv[])
 
     if (!vlq::START_UP())
         return 1;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Stops the sound before Qt goes away.
+    vlq::destroyVLQ_M();
+    return code;
 }

@@ -1,15 +1,712 @@
 #include "display/VLQ_M.h"
 
-#include <QWidget>
+#include "app/SetCore.h"
+#include "db/Database.h"
+#include "display/PictureBox.h"
+#include "frame/VLQ_F.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Program.h"
+#include "platform/QtWavePlayer.h"
+#include "platform/TextRules.h"
+#include "platform/Twips.h"
+#include "platform/Version.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 
 namespace vlq {
 
+namespace {
+
+QPointer<Form1> g_form1;
+std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
+
+QColor vbColor(long long value)
+{
+    const auto v = static_cast<unsigned long long>(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+const QString &fileMissingSuffix()
+{
+    static const QString s = QStringLiteral("がありません");
+    return s;
+}
+
+// Columns read for a component message, in the order the display takes them.
+QString partsQuery()
+{
+    QStringList cols = {QStringLiteral("読み"), QStringLiteral("ﾀｲﾄﾙ"), QStringLiteral("文字ｻｲｽﾞMIN"),
+                        QStringLiteral("文字ｻｲｽﾞMAX"), QStringLiteral("表示間隔"),
+                        QStringLiteral("表示時間"), QStringLiteral("画面背景色"),
+                        QStringLiteral("渦1色"), QStringLiteral("渦2色"),
+                        QStringLiteral("ﾒｯｾｰｼﾞ背景色"), QStringLiteral("ﾒｯｾｰｼﾞ文字色")};
+    for (int i = 0; i < 20; ++i)
+        cols << QStringLiteral("ﾒｯｾｰｼﾞ%1").arg(i, 2, 10, QChar(u'0'));
+    for (int i = 0; i < 20; ++i)
+        cols << QStringLiteral("絵%1").arg(i, 2, 10, QChar(u'0'));
+    for (int i = 0; i < 20; ++i)
+        cols << QStringLiteral("W_絵%1").arg(i, 2, 10, QChar(u'0'));
+    for (int i = 0; i < 20; ++i)
+        cols << QStringLiteral("H_絵%1").arg(i, 2, 10, QChar(u'0'));
+    cols << QStringLiteral("ﾃﾞｨｽｸ種別") << QStringLiteral("音") << QStringLiteral("演奏間隔")
+         << QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ") << QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔")
+         << QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ");
+    return QStringLiteral("SELECT ") + cols.join(QChar(u',')) + QStringLiteral(" FROM ") +
+           G.T_PARTS + QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
+}
+
+double num(const QSqlRecord &row, const QString &column) { return textToNumber(fieldText(row, column)); }
+
+double screenTwips(bool width)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QRect r = screen->geometry();
+    return Twips::fromPx(width ? r.width() : r.height());
+}
+
+} // namespace
+
+Form1 *VLQ_M() { return g_form1.data(); }
+
+void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
+{
+    g_playerFactory = std::move(factory);
+}
+
 void showVLQ_M()
 {
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setObjectName(QStringLiteral("Form1"));
-    w->show();
+    if (!g_form1) {
+        g_form1 = new Form1;
+        g_form1->Form_Load();
+        if (programEnded())
+            return;
+    }
+    g_form1->show();
+}
+
+void destroyVLQ_M() { delete g_form1.data(); }
+
+Form1::Form1() : m_host(runtime())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(screenFont(QStringLiteral("ＭＳ 明朝"), 9.75));
+
+    Command2 = new QPushButton(QStringLiteral("設定"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Picture1 = new PictureBox(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAutoFillBackground(true);
+    Label1->setFont(screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        QPalette pal = Label1->palette();
+        pal.setColor(QPalette::Window, vbColor(0x808080));
+        pal.setColor(QPalette::WindowText, vbColor(0xFFFFFF));
+        Label1->setPalette(pal);
+    }
+    setTabOrder(Command2, Picture1);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    Command2->installEventFilter(this);
+    Picture1->installEventFilter(this);
+    Label1->installEventFilter(this);
+
+    m_command2 = {0, 0, 615, 375};
+    applyGeometry(Command2, m_command2);
+    setPicture1({495, 255, 2070, 1380});
+    setLabel1({3360, 600, 855, 375});
+
+    MMControl1 = g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+
+    Timer1.setOnTick([this] { Timer1_Timer(); });
+    Timer2.setOnTick([this] { Timer2_Timer(); });
+    Timer3.setOnTick([this] { Timer3_Timer(); });
+    Timer4.setOnTick([this] { Timer4_Timer(); });
+    Timer5.setOnTick([this] { Timer5_Timer(); });
+    Timer7.setOnTick([this] { Timer7_Timer(); });
+    Timer8.setOnTick([this] { Timer8_Timer(); });
+    Timer9.setOnTick([this] { Timer9_Timer(); });
+    Timer1.setInterval(1);
+    Timer2.setInterval(1);
+    Timer3.setInterval(1);
+    Timer4.setInterval(0);
+    Timer4.setEnabled(true);
+    Timer5.setInterval(0);
+    Timer5.setEnabled(true);
+
+    setOuterGeometry(225, 1440, 4710, 4230);
+}
+
+Form1::~Form1()
+{
+    // Let the loops see the stop and unwind, so that SHOW_BUSY and DRAW_BUSY are clear.
+    G.STOP_FLAG = 1;
+    m_host.drain();
+    if (MMControl1)
+        MMControl1->close();
+    if (g_form1 == this)
+        g_form1 = nullptr;
+}
+
+// ---- geometry
+
+double Form1::Left() const { return Twips::fromPx(frameGeometry().x()); }
+double Form1::Top() const { return Twips::fromPx(frameGeometry().y()); }
+double Form1::Width() const { return Twips::fromPx(frameGeometry().width()); }
+double Form1::Height() const { return Twips::fromPx(frameGeometry().height()); }
+double Form1::ScaleWidth() const { return Twips::fromPx(width()); }
+double Form1::ScaleHeight() const { return Twips::fromPx(height()); }
+
+void Form1::setOuterGeometry(double left, double top, double width, double height)
+{
+    m_outerWidth = width;
+    m_outerHeight = height;
+    move(Twips::toPx(left), Twips::toPx(top));
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(1, Twips::toPx(width) - frame.width()),
+           std::max(1, Twips::toPx(height) - frame.height()));
+}
+
+void Form1::applyGeometry(QWidget *w, const TwipsGeometry &g)
+{
+    w->setGeometry(Twips::toPx(g.left), Twips::toPx(g.top), std::max(0, Twips::toPx(g.width)),
+                   std::max(0, Twips::toPx(g.height)));
+}
+
+void Form1::setLabel1(const TwipsGeometry &g)
+{
+    m_label1 = g;
+    applyGeometry(Label1, g);
+}
+
+void Form1::setPicture1(const TwipsGeometry &g)
+{
+    m_picture1 = g;
+    applyGeometry(Picture1, g);
+}
+
+void Form1::hideItems()
+{
+    auto label = m_label1;
+    label.top = 2 * ScaleHeight();
+    setLabel1(label);
+    auto picture = m_picture1;
+    picture.top = 2 * ScaleHeight();
+    setPicture1(picture);
+}
+
+// ---- drawing surface
+
+void Form1::setBackColor(long long color)
+{
+    m_backColor = color;
+    clearSurface(); // a new background colour erases the drawing, as before
+}
+
+void Form1::clearSurface()
+{
+    const QSize px = size();
+    if (m_surface.size() != px)
+        m_surface = QImage(px.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_surface.fill(vbColor(m_backColor));
+    update();
+}
+
+void Form1::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_surface.size() != size())
+        p.fillRect(rect(), vbColor(m_backColor));
+    p.drawImage(QPoint(0, 0), m_surface);
+}
+
+// ---- load, layout, unload
+
+bool Form1::Form_Load()
+{
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9})
+        t->setEnabled(false);
+    hideItems();
+    G.SUSPEND_FLAG = 0;
+    G.STOP_FLAG = 0;
+
+    QSqlRecord row;
+    {
+        auto db = Database::open(G.DB_FILE);
+        if (!db) {
+            MsgBox(G.DB_FILE + fileMissingSuffix());
+            return false;
+        }
+        QList<QSqlRecord> rows;
+        QSqlError error;
+        const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
+                            G.T_SET + QStringLiteral(" ;");
+        if (!db->trySelect(sql, {}, &rows, &error) || rows.isEmpty()) {
+            MsgBox(G.T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+            db.reset();
+            endProgram(1);
+            return false;
+        }
+        row = rows.first();
+    }
+
+    G.SUSPEND_FLAG = 1;
+    double left = num(row, QStringLiteral("S_LEFT"));
+    double top = num(row, QStringLiteral("S_TOP"));
+    if (left < 0 || left > screenTwips(true))
+        left = 0;
+    if (top < 0 || top > screenTwips(false))
+        top = 0;
+    setOuterGeometry(left, top, num(row, QStringLiteral("WIDTH")), num(row, QStringLiteral("HEIGHT")));
+    G.SUSPEND_FLAG = 0;
+
+    G.SCHEDULE_MODE = num(row, QStringLiteral("SCHEDULE"));
+    G.CUR_MES = fieldText(row, QStringLiteral("MES"));
+    // Schedule entries are read here once schedule mode is in.
+
+    VLQ_SEL(G.CUR_MES, G.STEP_COUNT);
+    if (programEnded())
+        return false;
+    if (G.STEP_COUNT > 1) {
+        Timer7.setInterval(roundHalfEven(G.STEP_TIME));
+        Timer7.setEnabled(true);
+    }
+    if (G.SCHEDULE_MODE != 0) {
+        Timer3.setInterval(1);
+        Timer3.setEnabled(true);
+        G.CAPTION_SUFFIX = QStringLiteral("ｽｹｼﾞｭｰﾙ実行");
+    } else {
+        Timer3.setEnabled(false);
+        G.CAPTION_SUFFIX.clear();
+    }
+    m_drawWidth = 1;
+    MMControl1->open();
+    startBlock();
+    return true;
+}
+
+void Form1::startBlock()
+{
+    Timer1.setEnabled(true);
+    if (G.DISC_KIND == QStringLiteral("2")) {
+        Timer2.setEnabled(false);
+        Timer9.setInterval(roundHalfEven(textToNumber(G.GRADATION_STEP)));
+        Timer9.setEnabled(true);
+    } else {
+        Timer2.setEnabled(true);
+        Timer9.setEnabled(false);
+    }
+}
+
+void Form1::LAYOUT_DSP()
+{
+    if (G.SUSPEND_FLAG != 0)
+        return;
+    clearSurface();
+    m_command2.left = ScaleWidth() - m_command2.width;
+    m_command2.top = ScaleHeight() - m_command2.height;
+    applyGeometry(Command2, m_command2);
+    G.CENTER_X = roundHalfEven(ScaleWidth() / 2);
+    G.CENTER_Y = roundHalfEven(ScaleHeight() / 2);
+    const double m = ScaleWidth() < ScaleHeight() ? ScaleWidth() : ScaleHeight();
+    G.SPIRAL_EXTENT = G.DISC_KIND == QStringLiteral("0") ? m : m / 100;
+}
+
+void Form1::Form_Resize()
+{
+    LAYOUT_DSP();
+    auto picture = m_picture1;
+    picture.width = G.ITEM_WIDTH.at(std::size_t(G.ITEM_INDEX));
+    picture.height = G.ITEM_HEIGHT.at(std::size_t(G.ITEM_INDEX));
+    picture.top = 2 * ScaleHeight();
+    setPicture1(picture);
+}
+
+void Form1::resizeEvent(QResizeEvent *)
+{
+    if (m_surface.size() != size())
+        clearSurface();
+    Form_Resize();
+}
+
+void Form1::showEvent(QShowEvent *)
+{
+    // The window manager's frame is known only now; keep the stored outer size.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        const QSize frame = frameGeometry().size() - size();
+        if (!frame.isEmpty() && frame != QSize(0, 0))
+            resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
+                   std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    G.STOP_FLAG = 1;
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer9})
+        t->setEnabled(false);
+    m_host.kick();
+    try {
+        auto db = Database::open(G.DB_FILE);
+        if (!db)
+            throw SqlError(G.DB_FILE + fileMissingSuffix());
+        db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+                     QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
+                 {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
+                  numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
+    } catch (const SqlError &e) {
+        // Losing the window position is no reason to keep the user from leaving.
+        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") + e.text());
+    }
+    MMControl1->close();
+    if (G.SUSPEND_FLAG == 1)
+        showMDIForm1();
+    else
+        endProgram(0);
+}
+
+void Form1::Command2_Click()
+{
+    G.SUSPEND_FLAG = 1;
+    close();
+}
+
+// ---- message presentation
+
+void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
+{
+    Timer7.setEnabled(false);
+    long long count = 0;
+    try {
+        CNT_STEPS(VLQ_MSG, count);
+    } catch (const SqlError &) {
+        count = 0; // the component message load below reports a missing database
+    }
+    IMAX = int(count);
+    G.STEP_INDEX = 0;
+    VLQ_MES_GET(VLQ_MSG, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
+    VLQ_SEL_2(G.CUR_PART);
+}
+
+void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
+{
+    auto db = Database::open(G.DB_FILE);
+    if (!db)
+        return;
+    const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
+    QList<QSqlRecord> rows;
+    db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
+                      QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
+                  {GRP, step}, &rows);
+    if (rows.isEmpty()) {
+        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + GRP + QStringLiteral(">") + QStringLiteral("順番<") + step +
+               QStringLiteral(">がありません"));
+        return;
+    }
+    MSG = fieldText(rows.first(), QStringLiteral("ﾒｯｾｰｼﾞ"));
+    INTV = num(rows.first(), QStringLiteral("時間"));
+}
+
+void Form1::VLQ_SEL_2(const QString &title)
+{
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    if (G.SCHEDULE_MODE != 0)
+        Timer3.setEnabled(false);
+    Timer4.setEnabled(false);
+    Timer9.setEnabled(false);
+    Timer1.setInterval(1000);
+    Timer2.setInterval(1000);
+    G.SUSPEND_FLAG = 0;
+
+    {
+        auto db = Database::open(G.DB_FILE);
+        if (!db) {
+            MsgBox(G.DB_FILE + fileMissingSuffix());
+            endProgram(1);
+            return;
+        }
+        QList<QSqlRecord> rows;
+        db->trySelect(partsQuery(), {title}, &rows);
+        if (rows.isEmpty()) {
+            MsgBox(QStringLiteral("Velqﾚｺｰﾄﾞがありません､又は選択されていません"));
+        } else {
+            const QSqlRecord &r = rows.first();
+            G.PART_TITLE = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
+            G.TEXT_SIZE_MIN = num(r, QStringLiteral("文字ｻｲｽﾞMIN"));
+            G.TEXT_SIZE_MAX = num(r, QStringLiteral("文字ｻｲｽﾞMAX"));
+            G.SHOW_INTERVAL = num(r, QStringLiteral("表示間隔"));
+            G.SHOW_TIME = num(r, QStringLiteral("表示時間"));
+            const QString colorColumns[5] = {QStringLiteral("渦1色"), QStringLiteral("渦2色"),
+                                             QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
+                                             QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
+                                             QStringLiteral("画面背景色")};
+            for (std::size_t i = 0; i < 5; ++i)
+                G.COLORS[i] = roundHalfEven(num(r, colorColumns[i]));
+            for (std::size_t i = 0; i < 20; ++i) {
+                const QString nn = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
+                G.ITEM_TEXT[i] = fieldText(r, QStringLiteral("ﾒｯｾｰｼﾞ") + nn);
+                G.ITEM_IS_PICTURE[i] = fieldText(r, QStringLiteral("絵") + nn);
+                G.ITEM_WIDTH[i] = num(r, QStringLiteral("W_絵") + nn);
+                G.ITEM_HEIGHT[i] = num(r, QStringLiteral("H_絵") + nn);
+            }
+            G.DISC_KIND = fieldText(r, QStringLiteral("ﾃﾞｨｽｸ種別"));
+            G.SOUND_FILE = fieldText(r, QStringLiteral("音"));
+            G.SOUND_INTERVAL = fieldText(r, QStringLiteral("演奏間隔"));
+            G.SPIRAL_GRADATION = fieldText(r, QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"));
+            G.GRADATION_STEP = fieldText(r, QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"));
+            G.MESSAGE_GRADATION = fieldText(r, QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ"));
+        }
+    }
+
+    setBackColor(G.COLORS[4]);
+    Picture1->setBackColor(vbColor(G.COLORS[4]));
+    G.TEXT_COLOR = G.COLORS[2];
+    {
+        QPalette pal = Label1->palette();
+        pal.setColor(QPalette::WindowText, vbColor(G.TEXT_COLOR));
+        pal.setColor(QPalette::Window, vbColor(G.COLORS[3]));
+        Label1->setPalette(pal);
+    }
+    G.SPIRAL_COLOR1 = G.COLORS[0];
+    G.SPIRAL_COLOR2 = G.COLORS[1];
+    G.ITEM_INDEX = 0;
+    G.FONT_SIZE = G.TEXT_SIZE_MIN;
+    if (!trimBlanks(G.SOUND_FILE).isEmpty()) {
+        Timer4.setInterval(roundHalfEven(textToNumber(G.SOUND_INTERVAL)));
+        Timer4.setEnabled(true);
+    }
+    Timer5.setEnabled(false);
+    Timer5.setInterval(roundHalfEven(G.SHOW_TIME));
+    LAYOUT_DSP();
+    if (G.SCHEDULE_MODE != 0)
+        Timer3.setEnabled(true);
+}
+
+void Form1::setCaption()
+{
+    const QDateTime now = runtime().wallClock();
+    setWindowTitle(G.PART_TITLE + versionSuffix() + QStringLiteral(" (") +
+                   now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(") ") +
+                   G.CAPTION_SUFFIX);
+}
+
+Task Form1::Timer1_Timer()
+{
+    if (G.SUSPEND_FLAG != 0)
+        co_return;
+    if (G.STOP_FLAG == 1) {
+        G.SHOW_BUSY = 0;
+        co_return;
+    }
+    Timer1.setInterval(roundHalfEven(G.SHOW_INTERVAL));
+    Timer1.setEnabled(false);
+    G.SHOW_BUSY = 1;
+    setCaption();
+
+    G.ITEM_INDEX = G.ITEM_INDEX + 1;
+    if (G.ITEM_INDEX > 19 || G.ITEM_TEXT.at(std::size_t(G.ITEM_INDEX)).isEmpty())
+        G.ITEM_INDEX = 0;
+    if (G.TEXT_SIZE_MAX >= G.TEXT_SIZE_MIN) {
+        G.FONT_SIZE = G.FONT_SIZE + 1;
+        if (G.FONT_SIZE > G.TEXT_SIZE_MAX)
+            G.FONT_SIZE = G.TEXT_SIZE_MIN;
+    } else {
+        G.FONT_SIZE = G.FONT_SIZE - 1;
+        if (G.FONT_SIZE < G.TEXT_SIZE_MIN)
+            G.FONT_SIZE = G.TEXT_SIZE_MAX;
+    }
+
+    const auto i = std::size_t(G.ITEM_INDEX);
+    const QString &item = G.ITEM_TEXT.at(i);
+    if (G.ITEM_IS_PICTURE.at(i) == QStringLiteral("1")) {
+        Picture1->loadPicture(item); // an unreadable file keeps the previous picture
+        TwipsGeometry g;
+        g.width = G.ITEM_WIDTH.at(i);
+        g.height = G.ITEM_HEIGHT.at(i);
+        g.left = (Width() / 2 - g.width / 2) + G.PICTURE_OFFSET_X;
+        g.top = (Height() / 2 - g.height / 2) + G.PICTURE_OFFSET_Y;
+        setPicture1(g);
+        Picture1->raise();
+    } else {
+        Label1->setText(item);
+        TwipsGeometry g;
+        g.width = double(STR_LEN(item)) * 22 * G.FONT_SIZE / 2;
+        g.height = 22 * G.FONT_SIZE;
+        Label1->setFont(screenFont(QStringLiteral("ＭＳ Ｐゴシック"), std::max(1.0, G.FONT_SIZE)));
+        // The remainder keeps the sign of the left operand; a zero free space gives 0.
+        const long long freeX = roundHalfEven(ScaleWidth() - g.width);
+        const long long freeY = roundHalfEven(ScaleHeight() - g.height);
+        const long long rx = roundHalfEven(10000 * runtime().rnd());
+        const long long ry = roundHalfEven(10000 * runtime().rnd());
+        g.left = double(freeX != 0 ? rx % freeX : 0);
+        g.top = double(freeY != 0 ? ry % freeY : 0);
+        setLabel1(g);
+        Label1->raise();
+    }
+    Command2->raise();
+
+    G.SHOW_WAIT = 1;
+    Timer5.setEnabled(true);
+    while (true) {
+        if (G.STOP_FLAG == 1)
+            break;
+        if (G.SHOW_WAIT == 0)
+            break;
+        co_await m_host.nextEvent();
+    }
+    if (G.STOP_FLAG == 1) {
+        G.SHOW_BUSY = 0;
+        co_return;
+    }
+    hideItems();
+    Timer1.setEnabled(true);
+    G.SHOW_BUSY = 0;
+}
+
+void Form1::Timer5_Timer()
+{
+    Timer5.setEnabled(false);
+    G.SHOW_WAIT = 0;
+}
+
+void Form1::Timer7_Timer()
+{
+    if (G.STOP_FLAG == 1)
+        return;
+    G.STOP_FLAG = 1;
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer7, &Timer9})
+        t->setEnabled(false);
+    hideItems();
+    clearSurface();
+    G.STEP_INDEX = G.STEP_INDEX + 1;
+    if (G.STEP_INDEX > G.STEP_COUNT - 1)
+        G.STEP_INDEX = 0;
+    VLQ_MES_GET(G.CUR_MES, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
+    VLQ_SEL_2(G.CUR_PART);
+    if (programEnded())
+        return;
+    Timer7.setInterval(roundHalfEven(G.STEP_TIME));
+    Timer8.setInterval(1);
+    Timer8.setEnabled(true);
+}
+
+void Form1::Timer8_Timer()
+{
+    Timer8.setEnabled(false);
+    if (G.SHOW_BUSY == 0 && G.DRAW_BUSY == 0) {
+        G.STOP_FLAG = 0;
+        startBlock();
+        if (G.STEP_COUNT > 1) {
+            Timer7.setInterval(roundHalfEven(G.STEP_TIME));
+            Timer7.setEnabled(true);
+        }
+        return;
+    }
+    Timer8.setEnabled(true);
+}
+
+void Form1::Timer4_Timer()
+{
+    if (G.STOP_FLAG == 1)
+        return;
+    const QString file = trimBlanks(G.SOUND_FILE);
+    if (!file.isEmpty())
+        MMControl1->play(file);
+}
+
+void Form1::Timer3_Timer()
+{
+    // The minute rhythm of the schedule check; the check itself comes with schedule mode.
+    Timer3.setEnabled(false);
+    if (Timer3.interval() < 60000)
+        Timer3.setInterval(60000);
+    if (G.SUSPEND_FLAG != 0)
+        return;
+    Timer3.setEnabled(true);
+}
+
+// ---- drawing
+
+Task Form1::Timer2_Timer()
+{
+    Timer2.setEnabled(false);
+    if (G.STOP_FLAG == 1) {
+        G.DRAW_BUSY = 0;
+        co_return;
+    }
+    G.DRAW_BUSY = 1;
+    if (Timer2.interval() != 1)
+        Timer2.setInterval(1);
+    co_await VLQ_DSP();
+    G.DRAW_BUSY = 0;
+}
+
+Co Form1::VLQ_DSP()
+{
+    // The backgrounds are drawn here; until then the loop only waits for the stop.
+    while (G.STOP_FLAG != 1)
+        co_await m_host.nextEvent();
+}
+
+void Form1::Timer9_Timer()
+{
+    if (G.BLINK_PHASE == 0) {
+        G.BLINK_PHASE = 1;
+        setBackColor(G.SPIRAL_COLOR1);
+    } else {
+        G.BLINK_PHASE = 0;
+        setBackColor(G.SPIRAL_COLOR2);
+    }
+}
+
+// ---- help boxes
+
+void Form1::showHelp(QObject *element, QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton || event->modifiers() != Qt::ShiftModifier)
+        return;
+    if (element == Command2)
+        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります"), Buttons::Ok, QStringLiteral("設定ﾎﾞﾀﾝ"));
+    else
+        MsgBox(QStringLiteral("Velquinを実行しています") + QStringLiteral("\r\n") +
+                   QStringLiteral("終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい"),
+               Buttons::Ok, QStringLiteral("Velquinｳｨﾝﾄﾞｳ"));
+}
+
+void Form1::mousePressEvent(QMouseEvent *event) { showHelp(this, event); }
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == Label1)
+            return true; // the label has no help of its own
+        if (watched == Picture1 || watched == Command2)
+            showHelp(watched, static_cast<QMouseEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vlq

@@ -1,8 +1,127 @@
 #pragma once
 
+// The display window: plays the chosen message from its timers.
+//
+// Every long loop (the item cycle, the drawing loop) is a coroutine parked in
+// m_host between passes; ticks and flags keep the order of the old design:
+// a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
+// and Timer8 restarts the display once both are 0.
+
+#include "platform/Coro.h"
+#include "platform/Runtime.h"
+#include "platform/WavePlayer.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
 namespace vlq {
 
-// Shows the display window, loading it first.
+class PictureBox;
+
+// Geometry of a control in twips, applied to the widget in pixels.
+struct TwipsGeometry
+{
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+class Form1 final : public QWidget
+{
+public:
+    Form1();
+    ~Form1() override;
+
+    // Load sequence; false when the window stays inert (no database) or the program ended.
+    bool Form_Load();
+
+    // Public routines of the display window.
+    void VLQ_SEL(const QString &VLQ_MSG, int &IMAX);
+    void VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV);
+    void VLQ_SEL_2(const QString &title);
+    Co VLQ_DSP();
+    void LAYOUT_DSP();
+
+    // The window's own geometry in twips (outer size, frame included).
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    double ScaleWidth() const;  // client area
+    double ScaleHeight() const;
+    void setOuterGeometry(double left, double top, double width, double height);
+
+    const TwipsGeometry &label1() const { return m_label1; }
+    const TwipsGeometry &picture1() const { return m_picture1; }
+    const TwipsGeometry &command2() const { return m_command2; }
+    QLabel *Label1Widget() const { return Label1; }
+    PictureBox *Picture1Widget() const { return Picture1; }
+    QPushButton *Command2Widget() const { return Command2; }
+    long long BackColor() const { return m_backColor; }
+    const QImage &surface() const { return m_surface; }
+
+    VbTimer Timer1, Timer2, Timer3, Timer4, Timer5, Timer7, Timer8, Timer9;
+
+    // Leave to the settings (the 設定 button).
+    void Command2_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Resize();
+    void Form_Unload();
+    void startBlock();
+    void setCaption();
+    void setBackColor(long long color);
+    void clearSurface();
+    void applyGeometry(QWidget *w, const TwipsGeometry &g);
+    void setLabel1(const TwipsGeometry &g);
+    void setPicture1(const TwipsGeometry &g);
+    void hideItems();
+    void showHelp(QObject *element, QMouseEvent *event);
+
+    Task Timer1_Timer();
+    Task Timer2_Timer();
+    void Timer3_Timer();
+    void Timer4_Timer();
+    void Timer5_Timer();
+    void Timer7_Timer();
+    void Timer8_Timer();
+    void Timer9_Timer();
+
+    QPushButton *Command2;
+    PictureBox *Picture1;
+    QLabel *Label1;
+    std::unique_ptr<WavePlayer> MMControl1;
+
+    TwipsGeometry m_label1, m_picture1, m_command2;
+    double m_outerWidth = 4710, m_outerHeight = 4230;
+    long long m_backColor = 0;
+    int m_drawWidth = 1;
+    bool m_unloaded = false;
+    bool m_shownOnce = false;
+    QImage m_surface;
+    CoroutineHost m_host; // last member: destroyed first, while the rest still exists
+};
+
+// The one display window (nullptr while it is not loaded).
+Form1 *VLQ_M();
+// Loads the display window if needed and shows it.
 void showVLQ_M();
+// Ends the display without its unload sequence (the program is ending).
+void destroyVLQ_M();
+
+// The sound device of new display windows; tests install a recorder.
+void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
 
 } // namespace vlq

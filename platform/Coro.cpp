@@ -13,8 +13,14 @@ CoroutineHost::~CoroutineHost()
 {
     *m_alive = false;
     m_rt.removeActivityListener(m_listener);
-    for (auto h : m_parked)
-        h.destroy();
+    // Frames still parked belong to awaiting callers too; they are dropped, not destroyed.
+    m_parked.clear();
+}
+
+void CoroutineHost::drain()
+{
+    for (int round = 0; round < 4 && !m_parked.empty(); ++round)
+        resumeParked();
 }
 
 void CoroutineHost::park(std::coroutine_handle<> h) { m_parked.push_back(h); }
@@ -39,10 +45,8 @@ void CoroutineHost::resumeParked()
     m_parked.clear();
     std::weak_ptr<bool> alive = m_alive;
     for (auto h : batch) {
-        if (alive.expired()) {
-            h.destroy(); // the host went away while an earlier loop ran
-            continue;
-        }
+        if (alive.expired())
+            return; // the host went away while an earlier loop ran
         h.resume();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,60 @@ struct Task
     };
 };
 
+// A coroutine that another one awaits (co_await sub()); started when awaited,
+// it resumes its caller when it returns.
+class [[nodiscard]] Co
+{
+public:
+    struct promise_type
+    {
+        std::coroutine_handle<> continuation;
+        Co get_return_object() noexcept
+        {
+            return Co{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct Final
+        {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept
+            {
+                auto next = h.promise().continuation;
+                return next ? next : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        Final final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+
+    Co(Co &&other) noexcept : m_h(std::exchange(other.m_h, {})) {}
+    Co(const Co &) = delete;
+    ~Co()
+    {
+        if (m_h)
+            m_h.destroy();
+    }
+
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept
+    {
+        m_h.promise().continuation = caller;
+        return m_h;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    explicit Co(std::coroutine_handle<promise_type> h) : m_h(h) {}
+    std::coroutine_handle<promise_type> m_h;
+};
+
 // Owns the suspended loops of one window. A loop that waits for a flag parks
 // here with co_await nextEvent() and is resumed after the next timer tick (or
 // kick()), the only moments a flag can change; so waiting costs no processor
-// time. Destroying the host destroys the loops still parked.
+// time. Before the host goes away, its owner raises the stop flag and calls
+// drain(), so that the loops unwind as they would have on their own.
 class CoroutineHost
 {
 public:
@@ -46,6 +97,9 @@ public:
 
     // Something other than a timer changed a flag the loops test.
     void kick();
+    // Resumes every parked loop now (at most a few rounds); loops still parked
+    // afterwards are abandoned.
+    void drain();
     bool hasParked() const { return !m_parked.empty(); }
 
 private:

@@ -74,13 +74,14 @@ QByteArray wave(const Tone &tone)
 
 QImage picture()
 {
-    QImage img(240, 180, QImage::Format_RGB32);
+    // The size the sample component messages give it (5535 x 4200 twips).
+    QImage img(369, 280, QImage::Format_RGB32);
     img.fill(QColor(0, 0, 40));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(120, 90);
-    for (int r = 80; r > 0; r -= 8) {
-        const int k = r / 8;
+    const QPointF c(184.5, 140);
+    for (int r = 128; r > 0; r -= 8) {
+        const int k = r / 16;
         p.setPen(Qt::NoPen);
         p.setBrush(k % 2 ? QColor(255, 60 + 15 * k, 0) : QColor(0, 120 + 10 * k, 255));
         p.drawEllipse(c, r * 1.3, r);
