@@ -91,6 +91,7 @@ void showVLQ_M()
             return;
     }
     g_form1->show();
+    g_form1->fitFrame();
 }
 
 void destroyVLQ_M() { delete g_form1.data(); }
@@ -152,8 +153,10 @@ Form1::Form1() : m_host(runtime())
 Form1::~Form1()
 {
     // Let the loops see the stop and unwind, so that SHOW_BUSY and DRAW_BUSY are clear.
-    G.STOP_FLAG = 1;
-    m_host.drain();
+    if (g_form1 == this) {
+        G.STOP_FLAG = 1;
+        m_host.drain();
+    }
     if (MMControl1)
         MMControl1->close();
     if (g_form1 == this)
@@ -162,15 +165,23 @@ Form1::~Form1()
 
 // ---- geometry
 
-double Form1::Left() const { return Twips::fromPx(frameGeometry().x()); }
-double Form1::Top() const { return Twips::fromPx(frameGeometry().y()); }
-double Form1::Width() const { return Twips::fromPx(frameGeometry().width()); }
-double Form1::Height() const { return Twips::fromPx(frameGeometry().height()); }
+namespace {
+// The stored twips while the window still has the pixels they gave it; a user's move
+// or resize reads back from the pixels. So a saved 5000 stays 5000, not 4995.
+double keptTwips(double stored, int px) { return Twips::toPx(stored) == px ? stored : Twips::fromPx(px); }
+} // namespace
+
+double Form1::Left() const { return keptTwips(m_outerLeft, frameGeometry().x()); }
+double Form1::Top() const { return keptTwips(m_outerTop, frameGeometry().y()); }
+double Form1::Width() const { return keptTwips(m_outerWidth, frameGeometry().width()); }
+double Form1::Height() const { return keptTwips(m_outerHeight, frameGeometry().height()); }
 double Form1::ScaleWidth() const { return Twips::fromPx(width()); }
 double Form1::ScaleHeight() const { return Twips::fromPx(height()); }
 
 void Form1::setOuterGeometry(double left, double top, double width, double height)
 {
+    m_outerLeft = left;
+    m_outerTop = top;
     m_outerWidth = width;
     m_outerHeight = height;
     move(Twips::toPx(left), Twips::toPx(top));
@@ -339,19 +350,24 @@ void Form1::resizeEvent(QResizeEvent *)
     if (m_surface.size() != size())
         clearSurface();
     Form_Resize();
+    fitFrame();
 }
 
-void Form1::showEvent(QShowEvent *)
+void Form1::fitFrame()
 {
-    // The window manager's frame is known only now; keep the stored outer size.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        const QSize frame = frameGeometry().size() - size();
-        if (!frame.isEmpty() && frame != QSize(0, 0))
-            resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
-                   std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
-    }
+    // The frame's size is known only once the window is on screen (with a window
+    // manager, a little later still); the stored size is the outer one.
+    if (m_frameFitted || !isVisible())
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
+    m_frameFitted = true;
+    resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
+           std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
 }
+
+void Form1::moveEvent(QMoveEvent *) { fitFrame(); }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
@@ -703,8 +719,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == Label1)
             return true; // the label has no help of its own
-        if (watched == Picture1 || watched == Command2)
-            showHelp(watched, static_cast<QMouseEvent *>(event));
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == Picture1) {
+            showHelp(watched, mouse);
+            return true; // not passed on to the window's own help
+        }
+        if (watched == Command2 && mouse->button() == Qt::RightButton) {
+            showHelp(watched, mouse);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

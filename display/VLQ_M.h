@@ -54,6 +54,8 @@ public:
     double ScaleWidth() const;  // client area
     double ScaleHeight() const;
     void setOuterGeometry(double left, double top, double width, double height);
+    // Keeps the stored outer size once the frame around the window is known.
+    void fitFrame();
 
     const TwipsGeometry &label1() const { return m_label1; }
     const TwipsGeometry &picture1() const { return m_picture1; }
@@ -72,7 +74,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,11 +107,11 @@ private:
     std::unique_ptr<WavePlayer> MMControl1;
 
     TwipsGeometry m_label1, m_picture1, m_command2;
-    double m_outerWidth = 4710, m_outerHeight = 4230;
+    double m_outerLeft = 225, m_outerTop = 1440, m_outerWidth = 4710, m_outerHeight = 4230;
     long long m_backColor = 0;
     int m_drawWidth = 1;
     bool m_unloaded = false;
-    bool m_shownOnce = false;
+    bool m_frameFitted = false;
     QImage m_surface;
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };

@@ -1,0 +1,744 @@
+// The display window in simulated time: item order, sizes, placement, timing,
+// steps, sound, geometry, the stop and restart protocol and its failures.
+#include "TestSupport.h"
+
+#include "app/SetCore.h"
+#include "db/Schema.h"
+#include "display/PictureBox.h"
+#include "display/VLQ_M.h"
+#include "frame/VLQ_F.h"
+#include "platform/Program.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace vlq;
+
+namespace {
+
+struct RecordingPlayer final : WavePlayer
+{
+    static inline QList<QPair<double, QString>> plays;
+    static inline int opens = 0, closes = 0;
+    void open() override { ++opens; }
+    void play(const QString &file) override { plays.append({runtime().now(), file}); }
+    void close() override { ++closes; }
+};
+
+// Values of one component message; anything not given takes the sample defaults.
+using Part = QMap<QString, QString>;
+
+class DisplayFixture
+{
+public:
+    DisplayFixture()
+    {
+        sb.createDefaultDatabase();
+        G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
+        RecordingPlayer::plays.clear();
+        RecordingPlayer::opens = RecordingPlayer::closes = 0;
+        setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+    }
+    ~DisplayFixture()
+    {
+        destroyVLQ_M();
+        delete VLQ_F();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWavePlayerFactory({});
+    }
+
+    void exec(const QString &sql, const QVariantList &values = {})
+    {
+        const QString name = QStringLiteral("fixture");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(sb.path(QStringLiteral("Velquin.MDB")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(sql));
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values.at(i));
+            if (!q.exec())
+                QFAIL(qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void addPart(const QString &title, const Part &values)
+    {
+        const QStringList cols = schema::partsColumns();
+        QVariantList v;
+        for (const QString &c : cols) {
+            QString value;
+            if (c == QStringLiteral("ﾀｲﾄﾙ"))
+                value = title;
+            else if (c.startsWith(QStringLiteral("W_絵")))
+                value = QStringLiteral("6435");
+            else if (c.startsWith(QStringLiteral("H_絵")))
+                value = QStringLiteral("6345");
+            else if (c == QStringLiteral("文字ｻｲｽﾞMIN") || c == QStringLiteral("文字ｻｲｽﾞMAX"))
+                value = QStringLiteral("15");
+            else if (c == QStringLiteral("表示間隔") || c == QStringLiteral("表示時間"))
+                value = QStringLiteral("100");
+            else if (c == QStringLiteral("ﾃﾞｨｽｸ種別") || c == QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"))
+                value = QStringLiteral("0");
+            else
+                value = QStringLiteral("");
+            v << values.value(c, value);
+        }
+        exec(schema::insertInto(G.T_PARTS, cols), v);
+    }
+
+    // A message of the given steps (component message, time) becomes the one to play.
+    void playMessage(const QString &group, const QList<QPair<QString, QString>> &steps,
+                     const QStringList &orders = {})
+    {
+        for (int i = 0; i < steps.size(); ++i)
+            exec(QStringLiteral("INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
+                 {group, group,
+                  orders.isEmpty() ? QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')) : orders.at(i),
+                  steps.at(i).first, steps.at(i).second});
+        exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {group});
+    }
+
+    Form1 *open()
+    {
+        showVLQ_M();
+        return VLQ_M();
+    }
+
+    void advance(double ms) { sb.sim->advance(ms); }
+    double now() const { return sb.sim->simTime(); }
+    bool labelShown() const { return VLQ_M()->label1().top < VLQ_M()->ScaleHeight(); }
+    bool pictureShown() const { return VLQ_M()->picture1().top < VLQ_M()->ScaleHeight(); }
+    QString labelText() const { return VLQ_M()->Label1Widget()->text(); }
+
+    test::Sandbox sb;
+};
+
+Part items(const QStringList &texts)
+{
+    Part p;
+    for (int i = 0; i < texts.size(); ++i)
+        p.insert(schema::itemColumn(i), texts.at(i));
+    return p;
+}
+
+} // namespace
+
+class tst_Display : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemOrder_data();
+    void itemOrder();
+    void fontSizes_data();
+    void fontSizes();
+    void labelSizeFromByteLength();
+    void textPlacement_data();
+    void textPlacement();
+    void picturePlacement();
+    void missingPictureKeepsPrevious();
+    void itemTiming();
+    void zeroTimes_data();
+    void zeroTimes();
+    void captionCarriesVersionAndDate_data();
+    void captionCarriesVersionAndDate();
+    void stepsFollowTheirTimes();
+    void restartWaitsForBothLoops();
+    void soundRepeatsAtItsPeriod_data();
+    void soundRepeatsAtItsPeriod();
+    void geometryFromSettings_data();
+    void geometryFromSettings();
+    void closeSavesGeometryAndEnds();
+    void settingsButtonOpensFrame();
+    void missingComponentMessage();
+    void missingStep();
+    void databaseMissingAtLoad();
+    void settingsRowMissing();
+    void helpBoxes_data();
+    void helpBoxes();
+    void layoutAfterResize();
+};
+
+void tst_Display::itemOrder_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("three items start at the second") << QStringList{"A", "B", "C"}
+                                                     << QStringList{"B", "C", "A", "B", "C", "A"};
+    QStringList twenty, order;
+    for (int i = 0; i < 20; ++i)
+        twenty << QStringLiteral("T%1").arg(i);
+    for (int i = 1; i < 20; ++i)
+        order << QStringLiteral("T%1").arg(i);
+    order << "T0" << "T1" << "T2";
+    QTest::newRow("twenty items wrap after 19") << twenty << order;
+    QTest::newRow("one item") << QStringList{"A"} << QStringList{"A", "A", "A"};
+    QTest::newRow("gap ends the list") << QStringList{"A", "B", "", "D"}
+                                       << QStringList{"B", "A", "B", "A"};
+}
+
+void tst_Display::itemOrder()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, expected);
+    DisplayFixture d;
+    d.addPart(QStringLiteral("P"), items(texts));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    d.advance(1000); // the first item comes one second after the load
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY(d.labelShown());
+        seen << d.labelText();
+        d.advance(200); // 表示時間 100 + 表示間隔 100
+    }
+    QCOMPARE(seen, expected);
+}
+
+void tst_Display::fontSizes_data()
+{
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("10 to 12 cycles") << "10" << "12" << QList<double>{11, 12, 10, 11, 12, 10};
+    QTest::newRow("max below min stays at max") << "12" << "10" << QList<double>{10, 10, 10, 10};
+    QTest::newRow("equal bounds") << "15" << "15" << QList<double>{15, 15, 15};
+}
+
+void tst_Display::fontSizes()
+{
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QList<double>, expected);
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("文字ｻｲｽﾞMIN"), min);
+    p.insert(QStringLiteral("文字ｻｲｽﾞMAX"), max);
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    d.advance(1000);
+    QList<double> seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        seen << G.FONT_SIZE;
+        QCOMPARE(VLQ_M()->Label1Widget()->font().pointSizeF(), G.FONT_SIZE);
+        d.advance(200);
+    }
+    QCOMPARE(seen, expected);
+}
+
+void tst_Display::labelSizeFromByteLength()
+{
+    DisplayFixture d;
+    Part p = items({QStringLiteral("ｱｲｳ"), QStringLiteral("あいうえお"), QStringLiteral("ab")});
+    p.insert(QStringLiteral("文字ｻｲｽﾞMIN"), QStringLiteral("20"));
+    p.insert(QStringLiteral("文字ｻｲｽﾞMAX"), QStringLiteral("20"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QCOMPARE(d.labelText(), QStringLiteral("あいうえお"));
+    QCOMPARE(f->label1().width, 2200.0); // 10 bytes x 22 x 20 / 2
+    QCOMPARE(f->label1().height, 440.0);
+    d.advance(200);
+    QCOMPARE(d.labelText(), QStringLiteral("ab"));
+    QCOMPARE(f->label1().width, 440.0);
+    d.advance(200);
+    QCOMPARE(d.labelText(), QStringLiteral("ｱｲｳ")); // half-width katakana count one byte
+    QCOMPARE(f->label1().width, 660.0);
+}
+
+void tst_Display::textPlacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("r1");
+    QTest::addColumn<double>("r2");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    // Outer size 6435 x 6345 twips; the offscreen frame takes 2 pixels on each side,
+    // leaving a client area of 6375 x 6285. Size 20.
+    QTest::newRow("fits") << QStringLiteral("あいうえお") << 0.5 << 0.25 << 825.0 << 2500.0;
+    QTest::newRow("halves round to even") << QStringLiteral("あいうえお") << 0.00005 << 0.00035
+                                           << 0.0 << 4.0;
+    // 20 full-width characters are 8800 twips wide: 5000 mod -2425 is 150.
+    QTest::newRow("wider than the window")
+        << QStringLiteral("あいうえおかきくけこさしすせそたちつてと") << 0.5 << 0.99 << 150.0
+        << 4055.0;
+}
+
+void tst_Display::textPlacement()
+{
+    QFETCH(QString, text);
+    QFETCH(double, r1);
+    QFETCH(double, r2);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    DisplayFixture d;
+    Part p = items({text, text});
+    p.insert(QStringLiteral("文字ｻｲｽﾞMIN"), QStringLiteral("20"));
+    p.insert(QStringLiteral("文字ｻｲｽﾞMAX"), QStringLiteral("20"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    QCOMPARE(f->Width(), 6435.0);
+    QCOMPARE(f->ScaleWidth(), 6375.0);
+    QCOMPARE(f->ScaleHeight(), 6285.0);
+    d.sb.sim->setRandomValues({r1, r2});
+    d.advance(1000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(f->label1().left, left);
+    QCOMPARE(f->label1().top, top);
+}
+
+void tst_Display::picturePlacement()
+{
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    Part p = items({QStringLiteral("A"), QStringLiteral("Velquin.BMP")});
+    p.insert(schema::pictureColumn(1), QStringLiteral("1"));
+    p.insert(schema::widthColumn(1), QStringLiteral("3000"));
+    p.insert(schema::heightColumn(1), QStringLiteral("2000"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.exec(QStringLiteral("UPDATE 設定 SET WIDTH = '6000', HEIGHT = '5000'"));
+    Form1 *f = d.open();
+    d.advance(1000);
+    QVERIFY(d.pictureShown());
+    QVERIFY(!d.labelShown());
+    QCOMPARE(f->picture1().left, 1500.0);
+    QCOMPARE(f->picture1().top, 1360.0); // 5000 / 2 - 2000 / 2 - 140
+    QCOMPARE(f->picture1().width, 3000.0);
+    QCOMPARE(f->picture1().height, 2000.0);
+    QVERIFY(!f->Picture1Widget()->picture().isNull());
+    d.advance(100);
+    QVERIFY(!d.pictureShown()); // hidden for the interval
+}
+
+void tst_Display::missingPictureKeepsPrevious()
+{
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    QFile::remove(d.sb.path(QStringLiteral("broken.bmp")));
+    QFile broken(d.sb.path(QStringLiteral("broken.bmp")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    Part p = items({QStringLiteral("missing.bmp"), QStringLiteral("Velquin.BMP"),
+                    QStringLiteral("broken.bmp")});
+    for (int i = 0; i < 3; ++i)
+        p.insert(schema::pictureColumn(i), QStringLiteral("1"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    const QImage first = f->Picture1Widget()->picture();
+    QVERIFY(!first.isNull());
+    d.advance(200); // broken.bmp
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture(), first);
+    d.advance(200); // missing.bmp
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture(), first);
+    QVERIFY(d.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Display::itemTiming()
+{
+    // An item stays SHOW_TIME on screen, then the window shows none for SHOW_INTERVAL.
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("250"));
+    p.insert(QStringLiteral("表示間隔"), QStringLiteral("700"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    QList<QPair<double, bool>> changes;
+    bool shown = false;
+    for (int t = 0; t < 4000; ++t) {
+        d.advance(1);
+        if (d.labelShown() != shown) {
+            shown = d.labelShown();
+            changes.append({d.now(), shown});
+        }
+    }
+    const QList<QPair<double, bool>> expected = {
+        {1000, true}, {1250, false}, {1950, true}, {2200, false}, {2900, true}, {3150, false}};
+    QCOMPARE(changes.mid(0, expected.size()), expected);
+}
+
+void tst_Display::zeroTimes_data()
+{
+    QTest::addColumn<QString>("showTime");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("itemsSeen");
+    QTest::addColumn<bool>("stillShown");
+    QTest::newRow("display time 0: the first item stays") << "0" << "100" << 1 << true;
+    QTest::newRow("interval 0: one item only") << "100" << "0" << 1 << false;
+    QTest::newRow("blank interval reads as 0") << "100" << " " << 1 << false;
+}
+
+void tst_Display::zeroTimes()
+{
+    QFETCH(QString, showTime);
+    QFETCH(QString, interval);
+    QFETCH(int, itemsSeen);
+    QFETCH(bool, stillShown);
+    DisplayFixture d;
+    Part p = items({"A", "B", "C"});
+    p.insert(QStringLiteral("表示時間"), showTime);
+    p.insert(QStringLiteral("表示間隔"), interval);
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    int seen = 0;
+    bool shown = false;
+    for (int t = 0; t < 30000; t += 10) {
+        d.advance(10);
+        if (d.labelShown() && !shown)
+            ++seen;
+        shown = d.labelShown();
+    }
+    QCOMPARE(seen, itemsSeen);
+    QCOMPARE(d.labelShown(), stillShown);
+}
+
+void tst_Display::captionCarriesVersionAndDate_data()
+{
+    QTest::addColumn<QString>("schedule");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain") << "0" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ");
+    QTest::newRow("schedule mode")
+        << "1" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ｽｹｼﾞｭｰﾙ実行");
+}
+
+void tst_Display::captionCarriesVersionAndDate()
+{
+    QFETCH(QString, schedule);
+    QFETCH(QString, caption);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = ?"), {schedule});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QCOMPARE(f->windowTitle(), caption);
+}
+
+void tst_Display::stepsFollowTheirTimes()
+{
+    DisplayFixture d;
+    for (const char *t : {"S1", "S2", "S3"})
+        d.addPart(QString::fromLatin1(t), items({QString::fromLatin1(t)}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("S1"), QStringLiteral("15000")},
+                                        {QStringLiteral("S2"), QStringLiteral("15000")},
+                                        {QStringLiteral("S3"), QStringLiteral("30000")}});
+    d.open();
+    QCOMPARE(G.STEP_COUNT, 3);
+    QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
+    for (int t = 0; t < 119000; t += 1) {
+        d.advance(1);
+        if (G.PART_TITLE != changes.last().second)
+            changes.append({d.now(), G.PART_TITLE});
+    }
+    QStringList order;
+    for (const auto &c : changes)
+        order << c.second;
+    QCOMPARE(order, (QStringList{"S1", "S2", "S3", "S1", "S2", "S3"}));
+    // Each step lasts its time; the restart after a change adds a millisecond.
+    const double lengths[] = {15000, 15000, 30000, 15000, 15000};
+    for (int i = 0; i < 5; ++i) {
+        const double measured = changes.at(i + 1).first - changes.at(i).first;
+        QVERIFY2(measured >= lengths[i] && measured <= lengths[i] + 2,
+                 qPrintable(QStringLiteral("step %1 lasted %2 ms").arg(i).arg(measured)));
+    }
+    // Items are shown again after each restart.
+    QVERIFY(d.labelShown() || G.SHOW_BUSY == 0);
+}
+
+void tst_Display::restartWaitsForBothLoops()
+{
+    DisplayFixture d;
+    Part first = items({"A", "B"});
+    first.insert(QStringLiteral("表示時間"), QStringLiteral("0")); // the item stays up
+    d.addPart(QStringLiteral("S1"), first);
+    d.addPart(QStringLiteral("S2"), items({"X", "Y"}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("S1"), QStringLiteral("5000")},
+                                        {QStringLiteral("S2"), QStringLiteral("5000")}});
+    Form1 *f = d.open();
+    d.advance(4999);
+    QVERIFY(d.labelShown());
+    QCOMPARE(G.SHOW_BUSY, 1);
+    QCOMPARE(G.DRAW_BUSY, 1);
+
+    d.advance(1); // the step changes while the item is on screen
+    QCOMPARE(G.PART_TITLE, QStringLiteral("S2"));
+    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(G.SHOW_BUSY, 0); // both loops saw the stop and returned
+    QCOMPARE(G.DRAW_BUSY, 0);
+    QVERIFY(f->Timer8.enabled());
+
+    // Were a loop still running, the restart would wait for it.
+    G.DRAW_BUSY = 1;
+    d.advance(5);
+    QCOMPARE(G.STOP_FLAG, 1);
+    QVERIFY(!f->Timer1.enabled());
+    QVERIFY(f->Timer8.enabled());
+    G.DRAW_BUSY = 0;
+    d.advance(1);
+    QCOMPARE(G.STOP_FLAG, 0);
+    QVERIFY(f->Timer1.enabled());
+    QVERIFY(f->Timer2.enabled());
+    QVERIFY(f->Timer7.enabled());
+    QVERIFY(!f->Timer8.enabled());
+    d.advance(1000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(d.labelText(), QStringLiteral("Y"));
+}
+
+void tst_Display::soundRepeatsAtItsPeriod_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QList<double>>("times");
+    QTest::newRow("every 4 s") << QStringLiteral(" U_θ.WAV ") << "4000"
+                               << QList<double>{4000, 8000, 12000};
+    QTest::newRow("period 0 plays nothing") << QStringLiteral("U_θ.WAV") << "0" << QList<double>{};
+    QTest::newRow("no file plays nothing") << QStringLiteral("") << "1000" << QList<double>{};
+}
+
+void tst_Display::soundRepeatsAtItsPeriod()
+{
+    QFETCH(QString, sound);
+    QFETCH(QString, period);
+    QFETCH(QList<double>, times);
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("音"), sound);
+    p.insert(QStringLiteral("演奏間隔"), period);
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    QCOMPARE(RecordingPlayer::opens, 1);
+    d.advance(13000);
+    QList<double> seen;
+    for (const auto &play : RecordingPlayer::plays) {
+        seen << play.first;
+        QCOMPARE(play.second, QStringLiteral("U_θ.WAV"));
+    }
+    QCOMPARE(seen, times);
+}
+
+void tst_Display::geometryFromSettings_data()
+{
+    // The offscreen screen is 800 x 800 pixels: 12000 x 12000 twips.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<double>("expectedLeft");
+    QTest::addColumn<double>("expectedTop");
+    QTest::newRow("stored") << "300" << "450" << 300.0 << 450.0;
+    QTest::newRow("negative left") << "-300" << "450" << 0.0 << 450.0;
+    QTest::newRow("top below the screen") << "300" << "12015" << 300.0 << 0.0;
+    QTest::newRow("at the screen's edge") << "12000" << "12000" << 12000.0 << 12000.0;
+    QTest::newRow("left beyond the screen") << "12015" << "15" << 0.0 << 15.0;
+    QTest::newRow("blanks around the digits") << " 600 " << " 750" << 600.0 << 750.0;
+}
+
+void tst_Display::geometryFromSettings()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    QFETCH(double, expectedLeft);
+    QFETCH(double, expectedTop);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET S_LEFT = ?, S_TOP = ?, WIDTH = '7500', HEIGHT = '6000'"),
+           {left, top});
+    Form1 *f = d.open();
+    QCOMPARE(f->Left(), expectedLeft);
+    QCOMPARE(f->Top(), expectedTop);
+    QCOMPARE(f->Width(), 7500.0);
+    QCOMPARE(f->Height(), 6000.0);
+    // The button sits in the bottom-right corner of the client area.
+    QCOMPARE(f->command2().left, f->ScaleWidth() - 615);
+    QCOMPARE(f->command2().top, f->ScaleHeight() - 375);
+}
+
+void tst_Display::closeSavesGeometryAndEnds()
+{
+    DisplayFixture d;
+    Form1 *f = d.open();
+    d.advance(1500);
+    f->setOuterGeometry(450, 600, 9000, 7500);
+    f->close();
+    QCOMPARE(d.sb.endCount, 1);
+    QCOMPARE(RecordingPlayer::closes, 1);
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
+             (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
+    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(G.SHOW_BUSY, 0);
+}
+
+void tst_Display::settingsButtonOpensFrame()
+{
+    DisplayFixture d;
+    Form1 *f = d.open();
+    d.advance(1050); // an item is on screen
+    QCOMPARE(G.SHOW_BUSY, 1);
+    QTest::mouseClick(f->Command2Widget(), Qt::LeftButton);
+    QCOMPARE(d.sb.endCount, 0);
+    QVERIFY(VLQ_F() && VLQ_F()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!VLQ_M());
+    QCOMPARE(G.SHOW_BUSY, 0); // the item cycle unwound instead of being left on the stack
+    // Closing the frame brings the display back, loaded afresh.
+    VLQ_F()->close();
+    QVERIFY(VLQ_M() && VLQ_M()->isVisible());
+    QCOMPARE(G.SUSPEND_FLAG, 0);
+    d.advance(1000);
+    QCOMPARE(G.SHOW_BUSY, 1);
+    QVERIFY(d.pictureShown()); // Velquin_100 begins with its picture
+}
+
+void tst_Display::missingComponentMessage()
+{
+    DisplayFixture d;
+    d.addPart(QStringLiteral("P"), items({"A", "B"}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("3000")},
+                                        {QStringLiteral("NONE"), QStringLiteral("3000")}});
+    d.open();
+    QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
+    d.advance(3000);
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("Velqﾚｺｰﾄﾞがありません､又は選択されていません")});
+    // The previous component message's settings stay in effect.
+    QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
+    QCOMPARE(G.ITEM_TEXT[1], QStringLiteral("B"));
+    QCOMPARE(d.sb.endCount, 0);
+    d.advance(1001);
+    QVERIFY(d.labelShown());
+}
+
+void tst_Display::missingStep()
+{
+    DisplayFixture d;
+    d.addPart(QStringLiteral("P"), items({"A", "B"}));
+    d.addPart(QStringLiteral("Q"), items({"C", "D"}));
+    // Two rows, but the second is stored as step 0002: step 0001 does not exist.
+    d.playMessage(QStringLiteral("睡眠"), {{QStringLiteral("P"), QStringLiteral("3000")},
+                                           {QStringLiteral("Q"), QStringLiteral("3000")}},
+                  {QStringLiteral("0000"), QStringLiteral("0002")});
+    d.open();
+    d.advance(3000);
+    QCOMPARE(d.sb.dialogs.texts(), QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
+    QCOMPARE(G.CUR_PART, QStringLiteral("P"));
+    QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
+    QCOMPARE(G.STEP_TIME, 3000.0);
+}
+
+void tst_Display::databaseMissingAtLoad()
+{
+    test::Sandbox sb;
+    setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+    showVLQ_M();
+    Form1 *f = VLQ_M();
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(sb.dialogs.texts(), QStringList{QStringLiteral("Velquin.MDBがありません")});
+    QCOMPARE(sb.endCount, 0);
+    sb.sim->advance(10000);
+    QVERIFY(f->label1().top >= f->ScaleHeight());
+    QVERIFY(f->windowTitle().isEmpty() || !f->windowTitle().contains(QStringLiteral("V98")));
+    for (VbTimer *t : {&f->Timer1, &f->Timer2, &f->Timer3, &f->Timer7, &f->Timer9})
+        QVERIFY(!t->enabled());
+    destroyVLQ_M();
+    setWavePlayerFactory({});
+}
+
+void tst_Display::settingsRowMissing()
+{
+    DisplayFixture d;
+    d.exec(QStringLiteral("DELETE FROM 設定"));
+    d.open();
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("設定ﾚｺｰﾄﾞがないため処理を続行できません")});
+    QCOMPARE(d.sb.endCount, 1);
+}
+
+void tst_Display::helpBoxes_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("title");
+    const QString window = QStringLiteral("Velquinｳｨﾝﾄﾞｳ");
+    QTest::newRow("window") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                            << window;
+    QTest::newRow("picture") << "Picture1" << Qt::RightButton
+                             << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
+    QTest::newRow("button") << "Command2" << Qt::RightButton
+                            << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                            << QStringLiteral("設定ﾎﾞﾀﾝ");
+    QTest::newRow("label has none") << "Label1" << Qt::RightButton
+                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+    QTest::newRow("no shift") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers() << QString();
+    QTest::newRow("shift and control")
+        << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
+        << QString();
+    QTest::newRow("left button") << "Form1" << Qt::LeftButton
+                                 << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+}
+
+void tst_Display::helpBoxes()
+{
+    QFETCH(QString, element);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, title);
+    DisplayFixture d;
+    Form1 *f = d.open();
+    QWidget *target = element == QStringLiteral("Form1") ? f : f->findChild<QWidget *>(element);
+    QVERIFY(target);
+    // Bring hidden items into view so that they can be clicked.
+    if (target == f->Label1Widget() || target == f->Picture1Widget())
+        target->move(10, 10);
+    const QPoint at = target == f ? QPoint(5, 5) : QPoint(2, 2);
+    QTest::mousePress(target, button, modifiers, at);
+    QTest::mouseRelease(target, button, modifiers, at);
+    if (title.isEmpty()) {
+        QVERIFY(d.sb.dialogs.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(d.sb.dialogs.shown.size(), 1);
+    QCOMPARE(d.sb.dialogs.shown.first().title, title);
+    QCOMPARE(d.sb.dialogs.shown.first().buttons, Buttons::Ok);
+    const QString text = element == QStringLiteral("Command2")
+                             ? QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります")
+                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
+    QCOMPARE(d.sb.dialogs.shown.first().text, text);
+    QCOMPARE(d.sb.endCount, 0);
+}
+
+void tst_Display::layoutAfterResize()
+{
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    Form1 *f = d.open();
+    f->show();
+    d.advance(1050); // the first item of Velquin_100 is its picture
+    QVERIFY(d.pictureShown());
+    f->resize(600, 400);
+    QCoreApplication::processEvents();
+    QCOMPARE(G.CENTER_X, 4500);
+    QCOMPARE(G.CENTER_Y, 3000);
+    QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
+    QVERIFY(!d.pictureShown());        // a resize hides the picture
+    QCOMPARE(f->command2().left, 9000.0 - 615);
+}
+
+QTEST_MAIN(tst_Display)
+#include "tst_display.moc"
