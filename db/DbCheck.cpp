@@ -75,6 +75,25 @@ bool DB_CHECK()
     }
 
     if (db) {
+        // SQLite takes an empty file for an empty database, and a truncated or damaged
+        // file may still answer the layout test: look at every page before using it.
+        if (QFileInfo(G.DB_FILE).size() == 0) {
+            db.reset();
+            refuseUnusable(QStringLiteral("empty file"));
+            return false;
+        }
+        QList<QSqlRecord> check;
+        QSqlError checkError;
+        if (!db->trySelect(QStringLiteral("PRAGMA quick_check(1) ;"), {}, &check, &checkError) ||
+            check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok")) {
+            const QString detail = checkError.isValid() || check.isEmpty()
+                                       ? checkError.text()
+                                       : check.first().value(0).toString();
+            db.reset();
+            refuseUnusable(detail);
+            return false;
+        }
+
         QSqlError testError;
         const QString test = schema::selectColumns(schema::partsColumns()) +
                              QStringLiteral(" FROM ") + G.T_PARTS +

@@ -1,0 +1,503 @@
+// Shared routines and the platform layer under them: text rules, the input
+// checks, the text helpers, VB-style timers in simulated time, the fonts the
+// screens name, and the start-up itself.
+
+#include "TestSupport.h"
+
+#include "app/SetCore.h"
+#include "app/SetCoreUi.h"
+#include "app/StartUp.h"
+#include "platform/Fonts.h"
+#include "platform/Runtime.h"
+#include "platform/TextRules.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vlq;
+using namespace vlq::test;
+
+namespace {
+const QString kApostrophe = QStringLiteral("ANKの(')は使用できません");
+const QString kBar = QStringLiteral("ANKの(|)は使用できません");
+
+// Steps at simulated instants (ms): "E1"/"E0" sets Enabled, "I<n>" sets Interval.
+using TimerSteps = QList<std::pair<int, QString>>;
+
+void closeTopLevels()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        delete w;
+}
+} // namespace
+
+class TestFoundationCore final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> m_box;
+
+private Q_SLOTS:
+    void initTestCase() { installFontSubstitutes(); }
+    void init() { m_box = std::make_unique<Sandbox>(); }
+    void cleanup()
+    {
+        closeTopLevels();
+        m_box.reset();
+    }
+
+    void trimBlanks_data();
+    void trimBlanks();
+    void textToNumber_data();
+    void textToNumber();
+    void roundHalfEven_data();
+    void roundHalfEven();
+
+    void checkText_data();
+    void checkText();
+    void checkForm_data();
+    void checkForm();
+
+    void selectAll_data();
+    void selectAll();
+    void strLen_data();
+    void strLen();
+    void strLeftRightMid_data();
+    void strLeftRightMid();
+
+    void timer_data();
+    void timer();
+    void timerStoppedByItsOwnTick();
+    void timerKeepsItsPeriodOverLongRuns();
+
+    void fontsResolveToIpa_data();
+    void fontsResolveToIpa();
+
+    void startUpShowsDisplayWindow_data();
+    void startUpShowsDisplayWindow();
+};
+
+void TestFoundationCore::trimBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("empty") << u""_qs << u""_qs;
+    QTest::newRow("only blanks") << u"   "_qs << u""_qs;
+    QTest::newRow("both ends") << u"  15 "_qs << u"15"_qs;
+    QTest::newRow("inner blanks stay") << u" ねむい ねむい "_qs << u"ねむい ねむい"_qs;
+}
+
+void TestFoundationCore::trimBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(vlq::trimBlanks(text), trimmed);
+}
+
+void TestFoundationCore::textToNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("empty") << u""_qs << 0.0;
+    QTest::newRow("blanks") << u"   "_qs << 0.0;
+    QTest::newRow("digits") << u"6435"_qs << 6435.0;
+    QTest::newRow("blanks around") << u"  200  "_qs << 200.0;
+    QTest::newRow("leading zeros") << u"0012"_qs << 12.0;
+    QTest::newRow("minus") << u"-140"_qs << -140.0;
+    QTest::newRow("plus") << u"+7"_qs << 7.0;
+    QTest::newRow("blank before sign") << u"  -3"_qs << -3.0;
+    QTest::newRow("decimal point") << u"2.5"_qs << 2.5;
+    QTest::newRow("point first") << u".5"_qs << 0.5;
+    QTest::newRow("negative point first") << u"-.25"_qs << -0.25;
+    QTest::newRow("second point ends it") << u"1.5.3"_qs << 1.5;
+    QTest::newRow("trailing text") << u"4000ms"_qs << 4000.0;
+    QTest::newRow("no exponent") << u"1e3"_qs << 1.0;
+    QTest::newRow("text only") << u"abc"_qs << 0.0;
+    QTest::newRow("sign only") << u"-"_qs << 0.0;
+    QTest::newRow("point only") << u"."_qs << 0.0;
+    QTest::newRow("two signs") << u"+-5"_qs << 0.0;
+    QTest::newRow("full-width digits") << u"１２"_qs << 0.0;
+}
+
+void TestFoundationCore::textToNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(vlq::textToNumber(text), value);
+}
+
+void TestFoundationCore::roundHalfEven_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<long long>("rounded");
+    QTest::newRow("0.5") << 0.5 << 0LL;
+    QTest::newRow("1.5") << 1.5 << 2LL;
+    QTest::newRow("2.5") << 2.5 << 2LL;
+    QTest::newRow("3.5") << 3.5 << 4LL;
+    QTest::newRow("-0.5") << -0.5 << 0LL;
+    QTest::newRow("-1.5") << -1.5 << -2LL;
+    QTest::newRow("-2.5") << -2.5 << -2LL;
+    QTest::newRow("below half") << 2.4999 << 2LL;
+    QTest::newRow("above half") << 2.5001 << 3LL;
+    QTest::newRow("negative above half") << -2.6 << -3LL;
+    QTest::newRow("whole") << 16777215.0 << 16777215LL;
+    QTest::newRow("colour half") << 127.5 << 128LL;
+}
+
+void TestFoundationCore::roundHalfEven()
+{
+    QFETCH(double, value);
+    QFETCH(long long, rounded);
+    QCOMPARE(vlq::roundHalfEven(value), rounded);
+}
+
+void TestFoundationCore::checkText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("plain") << u"ねむい 123"_qs << 0 << QStringList{};
+    QTest::newRow("empty") << u""_qs << 0 << QStringList{};
+    QTest::newRow("apostrophe") << u"it's"_qs << 1 << QStringList{kApostrophe};
+    QTest::newRow("bar") << u"a|b"_qs << 1 << QStringList{kBar};
+    QTest::newRow("both, bar first") << u"|'"_qs << 1 << QStringList{kApostrophe};
+    QTest::newRow("full-width apostrophe") << u"＇"_qs << 0 << QStringList{};
+    QTest::newRow("full-width bar") << u"｜"_qs << 0 << QStringList{};
+    QTest::newRow("typographic quote") << u"it’s"_qs << 0 << QStringList{};
+    QTest::newRow("double quote") << u"\"x\""_qs << 0 << QStringList{};
+}
+
+void TestFoundationCore::checkText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    QFETCH(QStringList, messages);
+    QCOMPARE(CHK_TEXT(text), result);
+    QCOMPARE(m_box->dialogs.texts(), messages);
+    for (const auto &shown : m_box->dialogs.shown) {
+        QCOMPARE(shown.buttons, Buttons::Ok);
+        QCOMPARE(shown.title, applicationTitle());
+    }
+}
+
+void TestFoundationCore::checkForm_data()
+{
+    // Controls in creation order: "E:" a text box, "L:" a label, "C:" an
+    // editable combo box, "B:" a button; then the text.
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("all acceptable")
+        << QStringList{u"E:ねむい"_qs, u"E:15"_qs, u"E:＇｜"_qs} << 0 << -1 << QStringList{};
+    QTest::newRow("second box holds a bar")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
+    QTest::newRow("first offending box wins")
+        << QStringList{u"E:ok"_qs, u"E:x'y"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kApostrophe};
+    QTest::newRow("labels and buttons are not checked but count")
+        << QStringList{u"L:it's"_qs, u"B:a|b"_qs, u"E:ok"_qs, u"E:'"_qs} << 1 << 3
+        << QStringList{kApostrophe};
+    QTest::newRow("blanks around are trimmed first")
+        << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
+    QTest::newRow("combo box")
+        << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1 << QStringList{kBar};
+}
+
+void TestFoundationCore::checkForm()
+{
+    QFETCH(QStringList, controls);
+    QFETCH(int, result);
+    QFETCH(int, index);
+    QFETCH(QStringList, messages);
+
+    QWidget window;
+    QList<QWidget *> made;
+    for (const QString &spec : controls) {
+        const QString text = spec.mid(2);
+        switch (spec.at(0).unicode()) {
+        case u'E':
+            made << new QLineEdit(text, &window);
+            break;
+        case u'L':
+            made << new QLabel(text, &window);
+            break;
+        case u'B':
+            made << new QPushButton(text, &window);
+            break;
+        default: {
+            auto *combo = new QComboBox(&window);
+            combo->setEditable(true);
+            combo->setEditText(text);
+            made << combo;
+        }
+        }
+    }
+
+    int found = -1;
+    QCOMPARE(CHK_FORM(&window, found), result);
+    QCOMPARE(m_box->dialogs.texts(), messages);
+    if (index < 0) {
+        QCOMPARE(found, -1);
+    } else {
+        // The index names the offending control in the window's control list.
+        QCOMPARE(found, index);
+        QCOMPARE(controlList(&window).value(found), made.at(index));
+    }
+}
+
+void TestFoundationCore::selectAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << u""_qs;
+    QTest::newRow("digits") << u"60000"_qs;
+    QTest::newRow("full-width, more bytes than characters") << u"目がさめる"_qs;
+    QTest::newRow("half-width katakana") << u"ｽｲﾐﾝﾔｸ"_qs;
+}
+
+void TestFoundationCore::selectAll()
+{
+    QFETCH(QString, text);
+    QLineEdit box(text);
+    box.setCursorPosition(1);
+    SEL_ALL(&box);
+    QCOMPARE(box.selectedText(), text);
+    QCOMPARE(box.selectionStart(), text.isEmpty() ? -1 : 0);
+}
+
+void TestFoundationCore::strLen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<long long>("bytes");
+    QTest::newRow("empty") << u""_qs << 0LL;
+    QTest::newRow("ASCII") << u"Velquin_100"_qs << 11LL;
+    QTest::newRow("half-width katakana") << u"ｷｮｳｿｳｻﾞｲ"_qs << 8LL;
+    QTest::newRow("half-width punctuation and sound marks") << u"｡｢ｰﾞﾟ"_qs << 5LL;
+    QTest::newRow("hiragana") << u"ねむい"_qs << 6LL;
+    QTest::newRow("kanji and katakana") << u"睡眠薬ポケ"_qs << 10LL;
+    QTest::newRow("full-width letters") << u"ＭＳ"_qs << 4LL;
+    QTest::newRow("Greek") << u"θ"_qs << 2LL;
+    QTest::newRow("mixed") << u"U_θ.WAV ﾍﾞﾙｸｲﾝ 頭"_qs << 18LL;
+}
+
+void TestFoundationCore::strLen()
+{
+    QFETCH(QString, text);
+    QFETCH(long long, bytes);
+    QCOMPARE(STR_LEN(text), bytes);
+}
+
+void TestFoundationCore::strLeftRightMid_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("RIGHT pads a step to four digits")
+        << u"RIGHT"_qs << u"000012"_qs << 4 << 0 << u"0012"_qs;
+    QTest::newRow("RIGHT drops digits above 9999")
+        << u"RIGHT"_qs << u"000012345"_qs << 4 << 0 << u"2345"_qs;
+    QTest::newRow("RIGHT two-digit minor version")
+        << u"RIGHT"_qs << u"006"_qs << 2 << 0 << u"06"_qs;
+    QTest::newRow("RIGHT longer than the text") << u"RIGHT"_qs << u"ab"_qs << 5 << 0 << u"ab"_qs;
+    QTest::newRow("RIGHT zero") << u"RIGHT"_qs << u"ab"_qs << 0 << 0 << u""_qs;
+    QTest::newRow("LEFT hours of HHMM") << u"LEFT"_qs << u"2300"_qs << 2 << 0 << u"23"_qs;
+    QTest::newRow("LEFT longer than the text") << u"LEFT"_qs << u"ab"_qs << 9 << 0 << u"ab"_qs;
+    QTest::newRow("LEFT zero") << u"LEFT"_qs << u"ab"_qs << 0 << 0 << u""_qs;
+    QTest::newRow("MID minutes of HHMM") << u"MID"_qs << u"0701"_qs << 3 << 2 << u"01"_qs;
+    QTest::newRow("MID from the first") << u"MID"_qs << u"abcdef"_qs << 1 << 3 << u"abc"_qs;
+    QTest::newRow("MID rest of the text") << u"MID"_qs << u"abcdef"_qs << 4 << 10 << u"def"_qs;
+    QTest::newRow("MID after the end") << u"MID"_qs << u"abc"_qs << 4 << 1 << u""_qs;
+    QTest::newRow("MID zero length") << u"MID"_qs << u"abc"_qs << 2 << 0 << u""_qs;
+}
+
+void TestFoundationCore::strLeftRightMid()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, text);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(QString, result);
+    if (function == u"RIGHT")
+        QCOMPARE(STR_RIGHT(text, a), result);
+    else if (function == u"LEFT")
+        QCOMPARE(STR_LEFT(text, a), result);
+    else
+        QCOMPARE(STR_MID(text, a, b), result);
+}
+
+void TestFoundationCore::timer_data()
+{
+    QTest::addColumn<TimerSteps>("steps");
+    QTest::addColumn<int>("until");
+    QTest::addColumn<QList<double>>("ticks");
+    using Steps = TimerSteps;
+
+    QTest::newRow("Interval 0 never fires")
+        << Steps{{0, u"E1"_qs}, {0, u"I0"_qs}} << 60000 << QList<double>{};
+    QTest::newRow("periodic")
+        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}} << 450 << QList<double>{100, 200, 300, 400};
+    QTest::newRow("Interval alone does not start it")
+        << Steps{{0, u"I100"_qs}} << 1000 << QList<double>{};
+    QTest::newRow("setting Interval re-arms")
+        << Steps{{0, u"I1000"_qs}, {0, u"E1"_qs}, {600, u"I1000"_qs}} << 3000
+        << QList<double>{1600, 2600};
+    QTest::newRow("Interval from 0 starts it")
+        << Steps{{0, u"E1"_qs}, {300, u"I200"_qs}} << 1000 << QList<double>{500, 700, 900};
+    QTest::newRow("Interval 0 stops it")
+        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {150, u"I0"_qs}} << 1000 << QList<double>{100};
+    QTest::newRow("disabling stops it")
+        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {250, u"E0"_qs}} << 1000
+        << QList<double>{100, 200};
+    QTest::newRow("re-enabling counts afresh")
+        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {250, u"E0"_qs}, {420, u"E1"_qs}} << 700
+        << QList<double>{100, 200, 520, 620};
+    QTest::newRow("enabling twice changes nothing")
+        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {50, u"E1"_qs}} << 250 << QList<double>{100, 200};
+}
+
+void TestFoundationCore::timer()
+{
+    QFETCH(TimerSteps, steps);
+    QFETCH(int, until);
+    QFETCH(QList<double>, ticks);
+
+    SimRuntime &sim = *m_box->sim;
+    QList<double> seen;
+    VbTimer timer([&] { seen << sim.now(); });
+    for (const auto &[at, what] : steps) {
+        sim.advance(at - sim.simTime());
+        if (what.startsWith(u'E'))
+            timer.setEnabled(what == u"E1");
+        else
+            timer.setInterval(what.mid(1).toLongLong());
+    }
+    sim.advance(until - sim.simTime());
+    QCOMPARE(seen, ticks);
+}
+
+void TestFoundationCore::timerStoppedByItsOwnTick()
+{
+    // The display's looping handlers disable their own timer first thing.
+    SimRuntime &sim = *m_box->sim;
+    int count = 0;
+    VbTimer timer;
+    timer.setOnTick([&] {
+        if (++count == 3)
+            timer.setEnabled(false);
+    });
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    sim.advance(10000);
+    QCOMPARE(count, 3);
+    QVERIFY(!timer.armed());
+}
+
+void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
+{
+    // Ticks fall on whole multiples of the interval, also when every handler
+    // re-arms its own timer, as the item cycle does.
+    SimRuntime &sim = *m_box->sim;
+    QList<double> plain, rearmed;
+    VbTimer a([&] { plain << sim.now(); });
+    VbTimer b;
+    b.setOnTick([&] {
+        rearmed << sim.now();
+        b.setInterval(37);
+    });
+    a.setInterval(33);
+    b.setInterval(37);
+    a.setEnabled(true);
+    b.setEnabled(true);
+    sim.advance(3600 * 1000.0);
+    QCOMPARE(int(plain.size()), 3600 * 1000 / 33);
+    QCOMPARE(int(rearmed.size()), 3600 * 1000 / 37);
+    for (int i = 0; i < plain.size(); ++i)
+        QCOMPARE(plain[i], 33.0 * (i + 1));
+    for (int i = 0; i < rearmed.size(); ++i)
+        QCOMPARE(rearmed[i], 37.0 * (i + 1));
+}
+
+void TestFoundationCore::fontsResolveToIpa_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("ipa");
+    QTest::newRow("ＭＳ 明朝") << u"ＭＳ 明朝"_qs << u"IPAMincho"_qs;
+    QTest::newRow("ＭＳ ゴシック") << u"ＭＳ ゴシック"_qs << u"IPAGothic"_qs;
+    QTest::newRow("ＭＳ Ｐゴシック") << u"ＭＳ Ｐゴシック"_qs << u"IPAPGothic"_qs;
+}
+
+void TestFoundationCore::fontsResolveToIpa()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, ipa);
+    const QFont font = screenFont(family, 12);
+    QCOMPARE(QFontInfo(font).family(), ipa);
+
+    // Without the glyphs the texts would show as empty boxes.
+    const QFontMetrics metrics(font);
+    for (const char32_t c : u"ﾍﾞﾙｸｲﾝ｡ｰ睡眠薬ねむいポケθＡ"_qs.toUcs4())
+        QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString::number(c, 16)));
+}
+
+void TestFoundationCore::startUpShowsDisplayWindow_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("first start, created") << false << Answer::Ok << true << 1;
+    QTest::newRow("first start, refused") << false << Answer::Cancel << false << 1;
+    QTest::newRow("current database") << true << Answer::Ok << true << 0;
+}
+
+void TestFoundationCore::startUpShowsDisplayWindow()
+{
+    QFETCH(bool, existing);
+    QFETCH(Answer, answer);
+    QFETCH(bool, started);
+    QFETCH(int, questions);
+    if (existing)
+        m_box->createDefaultDatabase();
+    m_box->copySampleMedia();
+    resetProgramVars();
+    G.DB_FILE.clear();
+    G.T_PARTS.clear();
+    G.SUSPEND_FLAG = 1;
+    m_box->dialogs.answers << answer;
+
+    QCOMPARE(START_UP(), started);
+    int asked = 0;
+    for (const auto &shown : m_box->dialogs.shown)
+        asked += shown.buttons == Buttons::OkCancel ? 1 : 0;
+    QCOMPARE(asked, questions);
+    QCOMPARE(G.DB_FILE, u"Velquin.MDB"_qs);
+    QCOMPARE(G.T_PARTS, u"Velq12"_qs);
+    QCOMPARE(G.PICTURE_OFFSET_X, 0.0);
+    QCOMPARE(G.PICTURE_OFFSET_Y, -140.0);
+    QCOMPARE(G.TEXT_SIZE_MIN, 10.0);
+    QCOMPARE(G.TEXT_SIZE_MAX, 20.0);
+    QCOMPARE(QFile::exists(u"Velquin.MDB"_qs), started);
+
+    int visible = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        visible += w->isVisible() ? 1 : 0;
+    if (started) {
+        QCOMPARE(G.SUSPEND_FLAG, 0);
+        QCOMPARE(m_box->endCount, 0);
+        QVERIFY(visible >= 1);
+    } else {
+        QCOMPARE(m_box->endCount, 1);
+        QCOMPARE(visible, 0);
+    }
+}
+
+QTEST_MAIN(TestFoundationCore)
+#include "tst_foundation_core.moc"

@@ -1,0 +1,638 @@
+// The database file: the rows a new file holds, the start-up check on every
+// kind of file it may find, the repair of a lost message table, and the
+// Japanese order of readings.
+
+#include "TestSupport.h"
+
+#include "app/SetCore.h"
+#include "db/Database.h"
+#include "db/DbCheck.h"
+#include "db/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace vlq;
+using namespace vlq::test;
+
+namespace {
+
+const QString kDb = QStringLiteral("Velquin.MDB");
+const QString kNull = QStringLiteral("<NULL>");
+// The first item of the two Velquin samples is a short text of our own choosing.
+const QString kAnyText = QStringLiteral("<any text>");
+
+QString two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')); }
+
+QStringList componentColumns()
+{
+    QStringList c = {QStringLiteral("読み"),         QStringLiteral("ﾀｲﾄﾙ"),
+                     QStringLiteral("文字ｻｲｽﾞMIN"),   QStringLiteral("文字ｻｲｽﾞMAX"),
+                     QStringLiteral("表示間隔"),      QStringLiteral("表示時間"),
+                     QStringLiteral("画面背景色"),    QStringLiteral("渦1色"),
+                     QStringLiteral("渦2色"),         QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
+                     QStringLiteral("ﾒｯｾｰｼﾞ文字色")};
+    for (int i = 0; i < 20; ++i)
+        c << QStringLiteral("ﾒｯｾｰｼﾞ") + two(i);
+    for (int i = 0; i < 20; ++i)
+        c << QStringLiteral("絵") + two(i);
+    for (int i = 0; i < 20; ++i)
+        c << QStringLiteral("W_絵") + two(i);
+    for (int i = 0; i < 20; ++i)
+        c << QStringLiteral("H_絵") + two(i);
+    c << QStringLiteral("ﾃﾞｨｽｸ種別") << QStringLiteral("音") << QStringLiteral("演奏間隔")
+      << QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ") << QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔")
+      << QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ");
+    return c;
+}
+
+QStringList settingsCols()
+{
+    return {QStringLiteral("ﾀｲﾄﾙ"),   QStringLiteral("S_LEFT"),   QStringLiteral("S_TOP"),
+            QStringLiteral("WIDTH"),  QStringLiteral("HEIGHT"),   QStringLiteral("SCHEDULE"),
+            QStringLiteral("MES")};
+}
+
+QStringList scheduleCols()
+{
+    return {QStringLiteral("ｽｹｼﾞｭｰﾙ名"), QStringLiteral("ﾀｲﾄﾙ"), QStringLiteral("開始"),
+            QStringLiteral("終了")};
+}
+
+QStringList messageCols()
+{
+    return {QStringLiteral("ｸﾞﾙｰﾌﾟ読み"), QStringLiteral("ｸﾞﾙｰﾌﾟ"), QStringLiteral("順番"),
+            QStringLiteral("ﾒｯｾｰｼﾞ"), QStringLiteral("時間")};
+}
+
+// One sample component message as the default data lists it: the 17 settings
+// (title, reading, sizes, times, colours, disc, sound, gradation) and its items.
+struct SampleRow
+{
+    QStringList head; // ﾀｲﾄﾙ 読み MIN MAX 間隔 時間 背景 渦1 渦2 文字背景 文字色 ﾃﾞｨｽｸ 音 演奏 渦ｸﾞﾗ ｸﾞﾗ間隔 ﾒｯｾｰｼﾞｸﾞﾗ
+    QStringList items;
+    bool velquinPicture = false; // item 01 is Velquin.BMP, 5535 x 4200
+    bool emptyPicture = false;   // 絵01 "1" with an empty item
+};
+
+QStringList expand(const SampleRow &s)
+{
+    QStringList v(97);
+    v[0] = s.head[1];
+    v[1] = s.head[0];
+    for (int i = 2; i <= 10; ++i)
+        v[i] = s.head[i];
+    for (int i = 0; i < s.items.size(); ++i)
+        v[11 + i] = s.items[i];
+    for (int i = 0; i < 20; ++i) {
+        v[51 + i] = QStringLiteral("6435");
+        v[71 + i] = QStringLiteral("6345");
+    }
+    if (s.velquinPicture) {
+        v[32] = QStringLiteral("1");
+        v[52] = QStringLiteral("5535");
+        v[72] = QStringLiteral("4200");
+    }
+    if (s.emptyPicture)
+        v[32] = QStringLiteral("1");
+    for (int i = 0; i < 6; ++i)
+        v[91 + i] = s.head[11 + i];
+    for (QString &x : v)
+        if (x.isNull())
+            x = QStringLiteral("");
+    return v;
+}
+
+QList<QStringList> expectedComponents()
+{
+    const QString e;
+    const QStringList velquin = {kAnyText, QStringLiteral("Velquin.BMP")};
+    const QList<SampleRow> rows = {
+        {{u"Velquin_200"_qs, u"ﾍﾞﾙｸｲﾝ_200"_qs, u"10"_qs, u"20"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
+          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"1"_qs, u"U_θ.WAV"_qs, u"4000"_qs, u"2"_qs,
+          u"254"_qs, u"0"_qs},
+         velquin, true},
+        {{u"強壮剤"_qs, u"ｷｮｳｿｳｻﾞｲ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
+          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"1"_qs, u"U_α.WAV"_qs, u"4000"_qs,
+          u"2"_qs, u"254"_qs, u"0"_qs},
+         {u"目がさめる"_qs, u"すっきりと"_qs}},
+        {{u"ダイエット"_qs, u"ﾀﾞｲｴｯﾄ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
+          u"16776960"_qs, u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs,
+          u"4000"_qs, u"2"_qs, u"30"_qs, u"0"_qs},
+         {u"たべない"_qs, u"まんぞく"_qs, u"やせる"_qs}},
+        {{u"禁煙"_qs, u"ｷﾝｴﾝ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
+          u"16711680"_qs, u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs,
+          u"4000"_qs, u"2"_qs, u"100"_qs, u"0"_qs},
+         {u"たばこは"_qs, u"くさい"_qs, u"すわない"_qs}},
+        {{u"睡眠薬"_qs, u"ｽｲﾐﾝﾔｸ"_qs, u"15"_qs, u"15"_qs, u"400"_qs, u"200"_qs, u"0"_qs, u"0"_qs,
+          u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"0"_qs, u"D_δ.WAV"_qs, u"4000"_qs, u"1"_qs,
+          u"40"_qs, u"0"_qs},
+         {u"ねむい"_qs}},
+        {{u"扇風機"_qs, u"ｾﾝﾌﾟｳｷ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
+          u"16776960"_qs, u"16777215"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, e, e, u"2"_qs,
+          u"30"_qs, u"0"_qs},
+         {u"すずしい"_qs, u"すっきり"_qs}},
+        {{u"鎮静剤"_qs, u"ﾁﾝｾｲｻﾞｲ"_qs, u"15"_qs, u"15"_qs, u"400"_qs, u"200"_qs, u"0"_qs,
+          u"16711680"_qs, u"65280"_qs, u"0"_qs, u"16776960"_qs, u"0"_qs, u"D_θ.WAV"_qs,
+          u"4000"_qs, u"1"_qs, u"30"_qs, u"0"_qs},
+         {u"おちつく"_qs, u"あんしん"_qs}},
+        {{u"頭が良くなる"_qs, u"ｱﾀﾏｶﾞﾖｸﾅﾙ"_qs, u"15"_qs, u"15"_qs, u"100"_qs, u"100"_qs, u"0"_qs,
+          u"16776960"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_α.WAV"_qs, u"4000"_qs,
+          u"2"_qs, u"30"_qs, u"0"_qs},
+         {u"べんきょうは"_qs, u"おもしろい"_qs, u"よくわかる"_qs}},
+        {{u"Velquin_100"_qs, u"ﾍﾞﾙｸｲﾝ_100"_qs, u"10"_qs, u"20"_qs, u"100"_qs, u"100"_qs, u"0"_qs,
+          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs, u"4000"_qs,
+          u"2"_qs, u"254"_qs, u"0"_qs},
+         velquin, true},
+        {{u"ポケ50"_qs, u"ﾎﾟｹ50"_qs, u"15"_qs, u"30"_qs, u"60000"_qs, u"1"_qs, u"0"_qs, u"255"_qs,
+          u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"2"_qs, e, e, u"0"_qs, u"50"_qs, u"0"_qs},
+         {}, false, true},
+        {{u"ポケ100"_qs, u"ﾎﾟｹ100"_qs, u"15"_qs, u"30"_qs, u"60000"_qs, u"1"_qs, u"0"_qs,
+          u"255"_qs, u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"2"_qs, e, e, u"0"_qs, u"100"_qs,
+          u"0"_qs},
+         {}, false, true},
+    };
+    QList<QStringList> out;
+    for (const SampleRow &r : rows)
+        out << expand(r);
+    return out;
+}
+
+QList<QStringList> expectedMessages()
+{
+    return {
+        {u"ﾍﾞﾙｸｲﾝ"_qs, u"Velquin"_qs, u"0000"_qs, u"Velquin_100"_qs, u"15000"_qs},
+        {u"ﾍﾞﾙｸｲﾝ"_qs, u"Velquin"_qs, u"0001"_qs, u"Velquin_200"_qs, u"15000"_qs},
+        {u"ｽｲﾐﾝﾔｸ"_qs, u"睡眠薬"_qs, u"0000"_qs, u"睡眠薬"_qs, u"60000"_qs},
+        {u"ｷｮｳｿｳｻﾞｲ"_qs, u"強壮剤"_qs, u"0000"_qs, u"強壮剤"_qs, u"60000"_qs},
+        {u"ﾎﾟｹ(^^)"_qs, u"ポケ(^^)"_qs, u"0000"_qs, u"ポケ100"_qs, u"30000"_qs},
+        {u"ﾎﾟｹ(^^)"_qs, u"ポケ(^^)"_qs, u"0001"_qs, u"ポケ50"_qs, u"30000"_qs},
+    };
+}
+
+QList<QStringList> expectedSchedule()
+{
+    return {{u""_qs, u"睡眠薬"_qs, u"2300"_qs, u"0700"_qs},
+            {u""_qs, u"強壮剤"_qs, u"0701"_qs, u"2259"_qs}};
+}
+
+// The settings INSERT names every column but ﾀｲﾄﾙ, so ﾀｲﾄﾙ stays NULL (read as empty).
+QList<QStringList> expectedSettings()
+{
+    return {{kNull, u"15"_qs, u"15"_qs, u"6435"_qs, u"6345"_qs, u"0"_qs, u"Velquin"_qs}};
+}
+
+QList<QStringList> expectedSettings2()
+{
+    return {{kNull, u"0"_qs, u"0"_qs, u"9840"_qs, u"7350"_qs, u"0"_qs, u""_qs}};
+}
+
+QStringList folderEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                QDir::System);
+}
+
+QByteArray garbage()
+{
+    QByteArray b;
+    for (int i = 0; i < 5000; ++i)
+        b.append(char((i * 37 + 11) & 0xff));
+    return b;
+}
+
+} // namespace
+
+class TestFoundationDb final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> m_box;
+
+private Q_SLOTS:
+    void init() { m_box = std::make_unique<Sandbox>(); }
+    void cleanup() { m_box.reset(); }
+
+    void newDatabaseRows_data();
+    void newDatabaseRows();
+    void newDatabaseSamplesShareTheirWords();
+    void newDatabaseHasOneUniqueTitleIndex();
+    void secondRowWithSameTitleFails();
+
+    void checkMissingCreatesAfterOk();
+    void checkMissingCancelEnds();
+    void checkCurrentLayoutAsksNothing();
+    void checkInFolderWithUrlCharacters();
+    void checkUnknownLayoutEnds_data();
+    void checkUnknownLayoutEnds();
+    void checkUnusableFileLeftAlone_data();
+    void checkUnusableFileLeftAlone();
+    void creationFailureLeavesNoFile_data();
+    void creationFailureLeavesNoFile();
+
+    void countStepsRepairsLostMessages_data();
+    void countStepsRepairsLostMessages();
+    void countStepsKeepsIntactTables();
+    void countRows_data();
+    void countRows();
+
+    void readingsSortInJapaneseOrder();
+    void collationStaysOutOfTheFile();
+};
+
+void TestFoundationDb::newDatabaseRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("Velq12") << u"Velq12"_qs << componentColumns() << expectedComponents();
+    QTest::newRow("暗示") << u"暗示"_qs << messageCols() << expectedMessages();
+    QTest::newRow("ｽｹｼﾞｭｰﾙ") << u"ｽｹｼﾞｭｰﾙ"_qs << scheduleCols() << expectedSchedule();
+    QTest::newRow("設定") << u"設定"_qs << settingsCols() << expectedSettings();
+    QTest::newRow("設定2") << u"設定2"_qs << settingsCols() << expectedSettings2();
+}
+
+void TestFoundationDb::newDatabaseRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QList<QStringList>, rows);
+    m_box->createDefaultDatabase();
+
+    // Columns in order, every one TEXT without default or NOT NULL.
+    const auto info = rawRows(kDb, QStringLiteral("PRAGMA table_info(") + table + u")"_qs);
+    QCOMPARE(info.size(), columns.size());
+    for (int i = 0; i < info.size(); ++i) {
+        QCOMPARE(info[i][1], columns[i]);
+        QCOMPARE(info[i][2], u"TEXT"_qs);
+        QCOMPARE(info[i][3], u"0"_qs);
+        QCOMPARE(info[i][4], kNull);
+    }
+
+    // Insertion order is the rowid order.
+    const auto actual = rawRows(kDb, QStringLiteral("SELECT * FROM ") + table +
+                                         QStringLiteral(" ORDER BY rowid"));
+    QCOMPARE(actual.size(), rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString &want = rows[r][c];
+            const QString &got = actual[r][c];
+            const QByteArray where =
+                QStringLiteral("row %1, column %2: got '%3', want '%4'")
+                    .arg(r)
+                    .arg(columns[c], got, want)
+                    .toUtf8();
+            if (want == kAnyText)
+                QVERIFY2(got != kNull && !got.trimmed().isEmpty(), where.constData());
+            else
+                QVERIFY2(got == want, where.constData());
+        }
+    }
+}
+
+void TestFoundationDb::newDatabaseSamplesShareTheirWords()
+{
+    m_box->createDefaultDatabase();
+    const auto rows = rawRows(kDb, u"SELECT ﾒｯｾｰｼﾞ00 FROM Velq12 WHERE ﾀｲﾄﾙ IN "
+                                   u"('Velquin_100','Velquin_200')"_qs);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][0], rows[1][0]);
+}
+
+void TestFoundationDb::newDatabaseHasOneUniqueTitleIndex()
+{
+    m_box->createDefaultDatabase();
+    const auto idx = rawRows(
+        kDb, u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"_qs);
+    QCOMPARE(idx, (QList<QStringList>{{u"ﾀｲﾄﾙ"_qs, u"Velq12"_qs}}));
+    const auto list = rawRows(kDb, u"PRAGMA index_list(Velq12)"_qs);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0][2], u"1"_qs); // unique
+    const auto cols = rawRows(kDb, u"PRAGMA index_info(ﾀｲﾄﾙ)"_qs);
+    QCOMPARE(cols.size(), 1);
+    QCOMPARE(cols[0][2], u"ﾀｲﾄﾙ"_qs);
+}
+
+void TestFoundationDb::secondRowWithSameTitleFails()
+{
+    m_box->createDefaultDatabase();
+    auto db = Database::open(kDb);
+    QVERIFY(db);
+    const QString insert = u"INSERT INTO Velq12 ( 読み,ﾀｲﾄﾙ ) VALUES ( ?,? ) ;"_qs;
+    QVERIFY_THROWS_EXCEPTION(SqlError, db->exec(insert, {u"ｷﾝｴﾝ2"_qs, u"禁煙"_qs}));
+    db->exec(insert, {u"ｷﾝｴﾝ2"_qs, u"禁煙2"_qs});
+    QVERIFY_THROWS_EXCEPTION(SqlError, db->exec(insert, {u"x"_qs, u"禁煙2"_qs}));
+    db.reset();
+    QCOMPARE(rawRows(kDb, u"SELECT COUNT(*) FROM Velq12"_qs)[0][0], u"12"_qs);
+}
+
+void TestFoundationDb::checkMissingCreatesAfterOk()
+{
+    m_box->dialogs.answers << Answer::Ok;
+    QVERIFY(DB_CHECK());
+    QCOMPARE(m_box->dialogs.shown.size(), 1);
+    const auto &q = m_box->dialogs.shown.first();
+    QCOMPARE(q.text, u"Velquin.MDBが見つかりません､新規作成しますか?"_qs);
+    QCOMPARE(q.buttons, Buttons::OkCancel);
+    QCOMPARE(q.title, applicationTitle());
+    QCOMPARE(m_box->endCount, 0);
+    QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
+    QCOMPARE(rawRows(kDb, u"SELECT COUNT(*) FROM Velq12"_qs)[0][0], u"11"_qs);
+}
+
+void TestFoundationDb::checkMissingCancelEnds()
+{
+    m_box->dialogs.answers << Answer::Cancel;
+    QVERIFY(!DB_CHECK());
+    QCOMPARE(m_box->dialogs.texts(),
+             (QStringList{u"Velquin.MDBが見つかりません､新規作成しますか?"_qs,
+                          u"Velquin.MDBがないために処理が続行できないので終了します"_qs}));
+    QCOMPARE(m_box->dialogs.shown.at(1).buttons, Buttons::Ok);
+    QCOMPARE(m_box->endCount, 1);
+    QVERIFY(folderEntries(m_box->path()).isEmpty());
+}
+
+void TestFoundationDb::checkCurrentLayoutAsksNothing()
+{
+    m_box->createDefaultDatabase();
+    const QByteArray before = fileBytes(kDb);
+    QVERIFY(DB_CHECK());
+    QVERIFY(m_box->dialogs.shown.isEmpty());
+    QCOMPARE(m_box->endCount, 0);
+    QCOMPARE(fileBytes(kDb), before);
+    QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
+}
+
+void TestFoundationDb::checkInFolderWithUrlCharacters()
+{
+    // The file is opened through a URI: blanks, #, % and ? in the folder must not change the path.
+    const QString folder = u"ベル クイン #1 %41?x"_qs;
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QDir::setCurrent(m_box->path(folder)));
+    m_box->dialogs.answers << Answer::Ok;
+    QVERIFY(DB_CHECK());
+    QCOMPARE(folderEntries(m_box->path(folder)), QStringList{kDb});
+    QCOMPARE(folderEntries(m_box->path()), QStringList{folder});
+    m_box->dialogs.clear();
+    QVERIFY(DB_CHECK());
+    QVERIFY(m_box->dialogs.shown.isEmpty());
+    QCOMPARE(CNT_ROWS(G.DB_FILE, G.T_PARTS), 11LL);
+}
+
+void TestFoundationDb::checkUnknownLayoutEnds_data()
+{
+    QTest::addColumn<QStringList>("statements");
+
+    QTest::newRow("another program's tables")
+        << QStringList{u"CREATE TABLE 顧客 ( 名前 TEXT )"_qs,
+                       u"INSERT INTO 顧客 VALUES ( 'やまだ' )"_qs};
+    QTest::newRow("Velq12 without 演奏間隔") << QStringList{
+        schema::createTable(u"Velq12"_qs, [] {
+            QStringList c = componentColumns();
+            c.removeAll(u"演奏間隔"_qs);
+            return c;
+        }())};
+    QTest::newRow("no tables at all") << QStringList{u"PRAGMA user_version = 3"_qs};
+}
+
+void TestFoundationDb::checkUnknownLayoutEnds()
+{
+    QFETCH(QStringList, statements);
+    rawExec(kDb, statements);
+    const QByteArray before = fileBytes(kDb);
+
+    QVERIFY(!DB_CHECK());
+    QCOMPARE(m_box->dialogs.texts(), QStringList{u"本ﾊﾞｰｼﾞｮﾝでは使用できないﾃﾞｰﾀです"_qs});
+    QCOMPARE(m_box->endCount, 1);
+    QCOMPARE(fileBytes(kDb), before);
+    QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
+}
+
+void TestFoundationDb::checkUnusableFileLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage") << u"garbage"_qs;
+    QTest::newRow("database cut in half") << u"half"_qs;
+    QTest::newRow("database cut inside its last page") << u"lastpage"_qs;
+    QTest::newRow("database header only") << u"header"_qs;
+    QTest::newRow("empty file") << u"empty"_qs;
+    QTest::newRow("Access file") << u"access"_qs;
+    QTest::newRow("directory") << u"directory"_qs;
+    QTest::newRow("no read permission") << u"unreadable"_qs;
+}
+
+void TestFoundationDb::checkUnusableFileLeftAlone()
+{
+    QFETCH(QString, kind);
+    if (kind == u"unreadable" && ::geteuid() == 0)
+        QSKIP("root reads every file");
+
+    QByteArray content;
+    if (kind == u"half" || kind == u"lastpage" || kind == u"header") {
+        m_box->createDefaultDatabase();
+        const QByteArray full = fileBytes(kDb);
+        QFile::remove(kDb);
+        // Cut inside the last page, the component messages still read well.
+        content = kind == u"header" ? full.left(100)
+                  : kind == u"half" ? full.left(full.size() / 2)
+                                    : full.left(full.size() - 1000);
+    } else if (kind == u"garbage") {
+        content = garbage();
+    } else if (kind == u"access") {
+        content = QByteArray("\0\1\0\0Standard Jet DB\0", 20) + garbage();
+    }
+    if (kind == u"directory") {
+        QVERIFY(QDir().mkdir(kDb));
+    } else {
+        QFile f(kDb);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+    }
+    if (kind == u"unreadable")
+        QVERIFY(QFile::setPermissions(kDb, QFileDevice::WriteOwner));
+
+    QVERIFY(!DB_CHECK());
+    QCOMPARE(m_box->endCount, 1);
+    // One plain message, and never the question that would re-create the file.
+    QCOMPARE(m_box->dialogs.shown.size(), 1);
+    const auto &shown = m_box->dialogs.shown.first();
+    QCOMPARE(shown.buttons, Buttons::Ok);
+    QVERIFY2(shown.text.startsWith(u"Velquin.MDBはﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します"_qs),
+             qPrintable(shown.text));
+
+    QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
+    if (kind == u"directory") {
+        QVERIFY(QFileInfo(kDb).isDir());
+        QVERIFY(folderEntries(m_box->path(kDb)).isEmpty());
+    } else {
+        QFile::setPermissions(kDb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(fileBytes(kDb), content);
+    }
+}
+
+void TestFoundationDb::creationFailureLeavesNoFile_data()
+{
+    // A table name that clashes with an earlier one makes a later step fail.
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("main-window settings") << u"T_SET2"_qs;
+    QTest::newRow("schedule") << u"T_SCHED"_qs;
+    QTest::newRow("messages, the last step") << u"T_MES"_qs;
+    QTest::newRow("read-only folder") << u"folder"_qs;
+}
+
+void TestFoundationDb::creationFailureLeavesNoFile()
+{
+    QFETCH(QString, variable);
+    if (variable == u"T_SET2")
+        G.T_SET2 = G.T_SET;
+    else if (variable == u"T_SCHED")
+        G.T_SCHED = G.T_PARTS;
+    else if (variable == u"T_MES")
+        G.T_MES = G.T_SCHED;
+    else if (::geteuid() == 0)
+        QSKIP("root writes into every folder");
+    else
+        QVERIFY(QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    m_box->dialogs.answers << Answer::Ok;
+    QVERIFY(!DB_CHECK());
+    QCOMPARE(m_box->endCount, 1);
+    QCOMPARE(m_box->dialogs.shown.size(), 2);
+    QVERIFY(m_box->dialogs.shown.at(1).text.startsWith(u"Velquin.MDBを作成できないため終了します"_qs));
+    QVERIFY(folderEntries(m_box->path()).isEmpty());
+
+    // The next start still finds no database and asks again.
+    QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+    resetProgramVars();
+    m_box->dialogs.clear();
+    m_box->dialogs.answers << Answer::Ok;
+    QVERIFY(DB_CHECK());
+    QCOMPARE(m_box->dialogs.shown.size(), 1);
+}
+
+void TestFoundationDb::countStepsRepairsLostMessages_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<long long>("count");
+    QTest::newRow("Velquin") << u"Velquin"_qs << 2LL;
+    QTest::newRow("睡眠薬") << u"睡眠薬"_qs << 1LL;
+    QTest::newRow("name with no steps") << u"なにもない"_qs << 0LL;
+}
+
+void TestFoundationDb::countStepsRepairsLostMessages()
+{
+    QFETCH(QString, group);
+    QFETCH(long long, count);
+    m_box->createDefaultDatabase();
+    rawExec(kDb, {u"DROP TABLE 暗示"_qs, u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs,
+                  u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs,
+                  u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '扇風機', '1200', '1300')"_qs,
+                  u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', 'ダイエット', '1800', '1900')"_qs});
+
+    long long n = -1;
+    CNT_STEPS(group, n);
+    QCOMPARE(n, count);
+    QCOMPARE(m_box->dialogs.texts(), QStringList{u"暗示がありません､新規作成します"_qs});
+    QCOMPARE(rawRows(kDb, u"SELECT * FROM 暗示 ORDER BY rowid"_qs), expectedMessages());
+    QCOMPARE(rawRows(kDb, u"SELECT * FROM ｽｹｼﾞｭｰﾙ ORDER BY rowid"_qs), expectedSchedule());
+
+    // Repaired once: the next count asks nothing.
+    m_box->dialogs.shown.clear();
+    CNT_STEPS(u"ポケ(^^)"_qs, n);
+    QCOMPARE(n, 2LL);
+    QVERIFY(m_box->dialogs.shown.isEmpty());
+}
+
+void TestFoundationDb::countStepsKeepsIntactTables()
+{
+    m_box->createDefaultDatabase();
+    rawExec(kDb, {u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs});
+    const QByteArray before = fileBytes(kDb);
+    long long n = -1;
+    CNT_STEPS(u"Velquin"_qs, n);
+    QCOMPARE(n, 2LL);
+    CNT_STEPS(u"ﾍﾞﾙｸｲﾝ"_qs, n); // a reading is not a name
+    QCOMPARE(n, 0LL);
+    QVERIFY(m_box->dialogs.shown.isEmpty());
+    QCOMPARE(fileBytes(kDb), before);
+}
+
+void TestFoundationDb::countRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<long long>("count");
+    QTest::newRow("Velq12") << u"Velq12"_qs << QStringList{} << 11LL;
+    QTest::newRow("暗示") << u"暗示"_qs << QStringList{} << 6LL;
+    QTest::newRow("ｽｹｼﾞｭｰﾙ") << u"ｽｹｼﾞｭｰﾙ"_qs << QStringList{} << 2LL;
+    QTest::newRow("設定") << u"設定"_qs << QStringList{} << 1LL;
+    QTest::newRow("設定2") << u"設定2"_qs << QStringList{} << 1LL;
+    QTest::newRow("emptied schedule")
+        << u"ｽｹｼﾞｭｰﾙ"_qs << QStringList{u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs} << 0LL;
+    QTest::newRow("rows with empty texts count")
+        << u"暗示"_qs
+        << QStringList{u"INSERT INTO 暗示 VALUES ('', '', '', '', '')"_qs,
+                       u"INSERT INTO 暗示 VALUES (NULL, NULL, NULL, NULL, NULL)"_qs}
+        << 8LL;
+}
+
+void TestFoundationDb::countRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, change);
+    QFETCH(long long, count);
+    m_box->createDefaultDatabase();
+    if (!change.isEmpty())
+        rawExec(kDb, change);
+    QCOMPARE(CNT_ROWS(G.DB_FILE, table), count);
+}
+
+void TestFoundationDb::readingsSortInJapaneseOrder()
+{
+    m_box->createDefaultDatabase();
+    // Scripts and widths mixed on purpose: a binary sort would put every
+    // hiragana reading before every katakana one and half-width ones last.
+    rawExec(kDb, {u"DELETE FROM 暗示"_qs});
+    const QStringList readings = {u"ｻｸﾗ"_qs, u"いぬ"_qs, u"カメラ"_qs, u"ｱﾒ"_qs,
+                                  u"あさひ"_qs, u"へや"_qs, u"ﾍﾞﾙｸｲﾝ"_qs, u"きつね"_qs};
+    {
+        auto db = Database::open(kDb);
+        QVERIFY(db);
+        for (int i = 0; i < readings.size(); ++i)
+            db->exec(u"INSERT INTO 暗示 ( ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番 ) VALUES ( ?,?,? ) ;"_qs,
+                     {readings[i], QString::number(i), QStringLiteral("%1").arg(9 - i, 4, 10, QChar(u'0'))});
+        QStringList sorted;
+        for (const auto &row : db->select(u"SELECT ｸﾞﾙｰﾌﾟ読み FROM 暗示"_qs +
+                                          schema::orderByReading(u"ｸﾞﾙｰﾌﾟ読み"_qs) + u" ;"_qs))
+            sorted << fieldText(row, u"ｸﾞﾙｰﾌﾟ読み"_qs);
+        QCOMPARE(sorted, (QStringList{u"あさひ"_qs, u"ｱﾒ"_qs, u"いぬ"_qs, u"カメラ"_qs,
+                                      u"きつね"_qs, u"ｻｸﾗ"_qs, u"へや"_qs, u"ﾍﾞﾙｸｲﾝ"_qs}));
+
+        // 順番 keeps the plain text order of its zero-padded digits.
+        QStringList orders;
+        for (const auto &row : db->select(u"SELECT 順番 FROM 暗示 ORDER BY 順番 ;"_qs))
+            orders << fieldText(row, u"順番"_qs);
+        QCOMPARE(orders, (QStringList{u"0002"_qs, u"0003"_qs, u"0004"_qs, u"0005"_qs, u"0006"_qs,
+                                      u"0007"_qs, u"0008"_qs, u"0009"_qs}));
+    }
+}
+
+void TestFoundationDb::collationStaysOutOfTheFile()
+{
+    // Another SQLite client, without the collation, must still read every table.
+    m_box->createDefaultDatabase();
+    const auto sql = rawRows(kDb, u"SELECT sql FROM sqlite_master WHERE sql IS NOT NULL"_qs);
+    QVERIFY(!sql.isEmpty());
+    for (const auto &row : sql)
+        QVERIFY2(!row[0].contains(u"COLLATE"_qs, Qt::CaseInsensitive), qPrintable(row[0]));
+    QCOMPARE(rawRows(kDb, u"SELECT ﾀｲﾄﾙ FROM Velq12 ORDER BY 読み LIMIT 1"_qs).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestFoundationDb)
+#include "tst_foundation_db.moc"
