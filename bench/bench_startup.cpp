@@ -41,15 +41,12 @@ struct Mode
 
 bool runOnce(const Mode &mode, Sample &out)
 {
-    if (mode.removeDatabase)
-        fs::remove(mode.folder / "Velquin.MDB");
+    if (mode.removeDatabase) fs::remove(mode.folder / "Velquin.MDB");
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return false;
+    if (pid < 0) return false;
     if (pid == 0) {
-        if (::chdir(mode.folder.c_str()) != 0)
-            ::_exit(126);
+        if (::chdir(mode.folder.c_str()) != 0) ::_exit(126);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
@@ -60,8 +57,7 @@ bool runOnce(const Mode &mode, Sample &out)
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR)
-            return false;
+        if (errno != EINTR) return false;
     }
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -114,8 +110,7 @@ int main(int argc, char *argv[])
     // One unmeasured run each: warms the page cache and makes the existing database.
     for (const Mode &m : modes) {
         Sample s{};
-        if (!runOnce(m, s))
-            return 1;
+        if (!runOnce(m, s)) return 1;
     }
     if (!fs::exists(root / "existing" / "Velquin.MDB")) {
         std::fprintf(stderr, "the start-up made no database\n");
@@ -126,8 +121,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         for (Mode &m : modes) {
             Sample s{};
-            if (!runOnce(m, s))
-                return 1;
+            if (!runOnce(m, s)) return 1;
             m.samples.push_back(s);
         }
     }
@@ -143,14 +137,17 @@ int main(int argc, char *argv[])
         rss.push_back(median(r));
     }
 
-    std::printf("Start-up to first expose (QT_QPA_PLATFORM=offscreen), median of %d runs\n\n", runs);
-    std::printf("%-28s %10s %7s %14s %7s\n", "program", "wall ms", "ratio", "peak RSS MiB", "ratio");
+    std::printf("Start-up to first expose (QT_QPA_PLATFORM=offscreen), median of %d runs\n\n",
+                runs);
+    std::printf("%-28s %10s %7s %14s %7s\n", "program", "wall ms", "ratio", "peak RSS MiB",
+                "ratio");
     for (size_t i = 0; i < modes.size(); ++i) {
         std::printf("%-28s %10.1f %7.2f %14.1f %7.2f\n", modes[i].label, ms[i], ms[i] / ms[0],
                     rss[i], rss[i] / rss[0]);
     }
     const double worst = std::max({ms[1] / ms[0], ms[2] / ms[0], rss[1] / rss[0], rss[2] / rss[0]});
-    std::printf("\ngoal: every ratio <= 1.30; worst %.2f (%s)\n", worst, worst <= 1.30 ? "met" : "NOT met");
+    std::printf("\ngoal: every ratio <= 1.30; worst %.2f (%s)\n", worst,
+                worst <= 1.30 ? "met" : "NOT met");
 
     fs::remove_all(root);
     return 0;

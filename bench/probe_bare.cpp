@@ -15,8 +15,7 @@ class ExitOnExpose final : public QObject
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Expose)
-            ::_exit(0);
+        if (e->type() == QEvent::Expose) ::_exit(0);
         return false;
     }
 };

@@ -17,8 +17,7 @@ class ExitOnExpose final : public QObject
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Expose && qobject_cast<QWindow *>(o))
-            ::_exit(0);
+        if (e->type() == QEvent::Expose && qobject_cast<QWindow *>(o)) ::_exit(0);
         return false;
     }
 };
@@ -35,7 +34,6 @@ int main(int argc, char *argv[])
     ExitOnExpose filter;
     app.installEventFilter(&filter);
 
-    if (!vlq::START_UP())
-        return 1;
+    if (!vlq::START_UP()) return 1;
     return QApplication::exec();
 }

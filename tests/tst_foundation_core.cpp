@@ -206,8 +206,8 @@ void TestFoundationCore::checkForm_data()
         << QStringList{kApostrophe};
     QTest::newRow("blanks around are trimmed first")
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
-    QTest::newRow("combo box")
-        << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1 << QStringList{kBar};
+    QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
+                               << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -342,8 +342,8 @@ void TestFoundationCore::timer_data()
 
     QTest::newRow("Interval 0 never fires")
         << Steps{{0, u"E1"_qs}, {0, u"I0"_qs}} << 60000 << QList<double>{};
-    QTest::newRow("periodic")
-        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}} << 450 << QList<double>{100, 200, 300, 400};
+    QTest::newRow("periodic") << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}} << 450
+                              << QList<double>{100, 200, 300, 400};
     QTest::newRow("Interval alone does not start it")
         << Steps{{0, u"I100"_qs}} << 1000 << QList<double>{};
     QTest::newRow("setting Interval re-arms")
@@ -353,9 +353,8 @@ void TestFoundationCore::timer_data()
         << Steps{{0, u"E1"_qs}, {300, u"I200"_qs}} << 1000 << QList<double>{500, 700, 900};
     QTest::newRow("Interval 0 stops it")
         << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {150, u"I0"_qs}} << 1000 << QList<double>{100};
-    QTest::newRow("disabling stops it")
-        << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {250, u"E0"_qs}} << 1000
-        << QList<double>{100, 200};
+    QTest::newRow("disabling stops it") << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {250, u"E0"_qs}}
+                                        << 1000 << QList<double>{100, 200};
     QTest::newRow("re-enabling counts afresh")
         << Steps{{0, u"I100"_qs}, {0, u"E1"_qs}, {250, u"E0"_qs}, {420, u"E1"_qs}} << 700
         << QList<double>{100, 200, 520, 620};
@@ -390,8 +389,7 @@ void TestFoundationCore::timerStoppedByItsOwnTick()
     int count = 0;
     VbTimer timer;
     timer.setOnTick([&] {
-        if (++count == 3)
-            timer.setEnabled(false);
+        if (++count == 3) timer.setEnabled(false);
     });
     timer.setInterval(1000);
     timer.setEnabled(true);
@@ -464,8 +462,7 @@ void TestFoundationCore::startUpShowsDisplayWindow()
     QFETCH(Answer, answer);
     QFETCH(bool, started);
     QFETCH(int, questions);
-    if (existing)
-        m_box->createDefaultDatabase();
+    if (existing) m_box->createDefaultDatabase();
     m_box->copySampleMedia();
     resetProgramVars();
     G.DB_FILE.clear();

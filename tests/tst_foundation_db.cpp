@@ -25,15 +25,18 @@ const QString kNull = QStringLiteral("<NULL>");
 // The first item of the two Velquin samples is a short text of our own choosing.
 const QString kAnyText = QStringLiteral("<any text>");
 
-QString two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')); }
+QString two(int i)
+{
+    return QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
+}
 
 QStringList componentColumns()
 {
-    QStringList c = {QStringLiteral("読み"),         QStringLiteral("ﾀｲﾄﾙ"),
-                     QStringLiteral("文字ｻｲｽﾞMIN"),   QStringLiteral("文字ｻｲｽﾞMAX"),
-                     QStringLiteral("表示間隔"),      QStringLiteral("表示時間"),
-                     QStringLiteral("画面背景色"),    QStringLiteral("渦1色"),
-                     QStringLiteral("渦2色"),         QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
+    QStringList c = {QStringLiteral("読み"),        QStringLiteral("ﾀｲﾄﾙ"),
+                     QStringLiteral("文字ｻｲｽﾞMIN"), QStringLiteral("文字ｻｲｽﾞMAX"),
+                     QStringLiteral("表示間隔"),    QStringLiteral("表示時間"),
+                     QStringLiteral("画面背景色"),  QStringLiteral("渦1色"),
+                     QStringLiteral("渦2色"),       QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
                      QStringLiteral("ﾒｯｾｰｼﾞ文字色")};
     for (int i = 0; i < 20; ++i)
         c << QStringLiteral("ﾒｯｾｰｼﾞ") + two(i);
@@ -51,8 +54,8 @@ QStringList componentColumns()
 
 QStringList settingsCols()
 {
-    return {QStringLiteral("ﾀｲﾄﾙ"),   QStringLiteral("S_LEFT"),   QStringLiteral("S_TOP"),
-            QStringLiteral("WIDTH"),  QStringLiteral("HEIGHT"),   QStringLiteral("SCHEDULE"),
+    return {QStringLiteral("ﾀｲﾄﾙ"),  QStringLiteral("S_LEFT"), QStringLiteral("S_TOP"),
+            QStringLiteral("WIDTH"), QStringLiteral("HEIGHT"), QStringLiteral("SCHEDULE"),
             QStringLiteral("MES")};
 }
 
@@ -72,7 +75,8 @@ QStringList messageCols()
 // (title, reading, sizes, times, colours, disc, sound, gradation) and its items.
 struct SampleRow
 {
-    QStringList head; // ﾀｲﾄﾙ 読み MIN MAX 間隔 時間 背景 渦1 渦2 文字背景 文字色 ﾃﾞｨｽｸ 音 演奏 渦ｸﾞﾗ ｸﾞﾗ間隔 ﾒｯｾｰｼﾞｸﾞﾗ
+    QStringList head; // ﾀｲﾄﾙ 読み MIN MAX 間隔 時間 背景 渦1 渦2 文字背景 文字色 ﾃﾞｨｽｸ 音 演奏
+                      // 渦ｸﾞﾗ ｸﾞﾗ間隔 ﾒｯｾｰｼﾞｸﾞﾗ
     QStringList items;
     bool velquinPicture = false; // item 01 is Velquin.BMP, 5535 x 4200
     bool emptyPicture = false;   // 絵01 "1" with an empty item
@@ -96,13 +100,11 @@ QStringList expand(const SampleRow &s)
         v[52] = QStringLiteral("5535");
         v[72] = QStringLiteral("4200");
     }
-    if (s.emptyPicture)
-        v[32] = QStringLiteral("1");
+    if (s.emptyPicture) v[32] = QStringLiteral("1");
     for (int i = 0; i < 6; ++i)
         v[91 + i] = s.head[11 + i];
     for (QString &x : v)
-        if (x.isNull())
-            x = QStringLiteral("");
+        if (x.isNull()) x = QStringLiteral("");
     return v;
 }
 
@@ -114,46 +116,51 @@ QList<QStringList> expectedComponents()
         {{u"Velquin_200"_qs, u"ﾍﾞﾙｸｲﾝ_200"_qs, u"10"_qs, u"20"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
           u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"1"_qs, u"U_θ.WAV"_qs, u"4000"_qs, u"2"_qs,
           u"254"_qs, u"0"_qs},
-         velquin, true},
+         velquin,
+         true},
         {{u"強壮剤"_qs, u"ｷｮｳｿｳｻﾞｲ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
-          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"1"_qs, u"U_α.WAV"_qs, u"4000"_qs,
-          u"2"_qs, u"254"_qs, u"0"_qs},
+          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"1"_qs, u"U_α.WAV"_qs, u"4000"_qs, u"2"_qs,
+          u"254"_qs, u"0"_qs},
          {u"目がさめる"_qs, u"すっきりと"_qs}},
         {{u"ダイエット"_qs, u"ﾀﾞｲｴｯﾄ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
-          u"16776960"_qs, u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs,
-          u"4000"_qs, u"2"_qs, u"30"_qs, u"0"_qs},
+          u"16776960"_qs, u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs, u"4000"_qs,
+          u"2"_qs, u"30"_qs, u"0"_qs},
          {u"たべない"_qs, u"まんぞく"_qs, u"やせる"_qs}},
-        {{u"禁煙"_qs, u"ｷﾝｴﾝ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
-          u"16711680"_qs, u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs,
-          u"4000"_qs, u"2"_qs, u"100"_qs, u"0"_qs},
+        {{u"禁煙"_qs, u"ｷﾝｴﾝ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs, u"16711680"_qs,
+          u"65280"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs, u"4000"_qs, u"2"_qs,
+          u"100"_qs, u"0"_qs},
          {u"たばこは"_qs, u"くさい"_qs, u"すわない"_qs}},
         {{u"睡眠薬"_qs, u"ｽｲﾐﾝﾔｸ"_qs, u"15"_qs, u"15"_qs, u"400"_qs, u"200"_qs, u"0"_qs, u"0"_qs,
           u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"0"_qs, u"D_δ.WAV"_qs, u"4000"_qs, u"1"_qs,
           u"40"_qs, u"0"_qs},
          {u"ねむい"_qs}},
         {{u"扇風機"_qs, u"ｾﾝﾌﾟｳｷ"_qs, u"15"_qs, u"15"_qs, u"200"_qs, u"100"_qs, u"0"_qs,
-          u"16776960"_qs, u"16777215"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, e, e, u"2"_qs,
-          u"30"_qs, u"0"_qs},
+          u"16776960"_qs, u"16777215"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, e, e, u"2"_qs, u"30"_qs,
+          u"0"_qs},
          {u"すずしい"_qs, u"すっきり"_qs}},
         {{u"鎮静剤"_qs, u"ﾁﾝｾｲｻﾞｲ"_qs, u"15"_qs, u"15"_qs, u"400"_qs, u"200"_qs, u"0"_qs,
-          u"16711680"_qs, u"65280"_qs, u"0"_qs, u"16776960"_qs, u"0"_qs, u"D_θ.WAV"_qs,
-          u"4000"_qs, u"1"_qs, u"30"_qs, u"0"_qs},
+          u"16711680"_qs, u"65280"_qs, u"0"_qs, u"16776960"_qs, u"0"_qs, u"D_θ.WAV"_qs, u"4000"_qs,
+          u"1"_qs, u"30"_qs, u"0"_qs},
          {u"おちつく"_qs, u"あんしん"_qs}},
         {{u"頭が良くなる"_qs, u"ｱﾀﾏｶﾞﾖｸﾅﾙ"_qs, u"15"_qs, u"15"_qs, u"100"_qs, u"100"_qs, u"0"_qs,
           u"16776960"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_α.WAV"_qs, u"4000"_qs,
           u"2"_qs, u"30"_qs, u"0"_qs},
          {u"べんきょうは"_qs, u"おもしろい"_qs, u"よくわかる"_qs}},
         {{u"Velquin_100"_qs, u"ﾍﾞﾙｸｲﾝ_100"_qs, u"10"_qs, u"20"_qs, u"100"_qs, u"100"_qs, u"0"_qs,
-          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs, u"4000"_qs,
-          u"2"_qs, u"254"_qs, u"0"_qs},
-         velquin, true},
+          u"255"_qs, u"0"_qs, u"0"_qs, u"16777215"_qs, u"0"_qs, u"U_θ.WAV"_qs, u"4000"_qs, u"2"_qs,
+          u"254"_qs, u"0"_qs},
+         velquin,
+         true},
         {{u"ポケ50"_qs, u"ﾎﾟｹ50"_qs, u"15"_qs, u"30"_qs, u"60000"_qs, u"1"_qs, u"0"_qs, u"255"_qs,
           u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"2"_qs, e, e, u"0"_qs, u"50"_qs, u"0"_qs},
-         {}, false, true},
-        {{u"ポケ100"_qs, u"ﾎﾟｹ100"_qs, u"15"_qs, u"30"_qs, u"60000"_qs, u"1"_qs, u"0"_qs,
-          u"255"_qs, u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"2"_qs, e, e, u"0"_qs, u"100"_qs,
-          u"0"_qs},
-         {}, false, true},
+         {},
+         false,
+         true},
+        {{u"ポケ100"_qs, u"ﾎﾟｹ100"_qs, u"15"_qs, u"30"_qs, u"60000"_qs, u"1"_qs, u"0"_qs, u"255"_qs,
+          u"16711680"_qs, u"0"_qs, u"16776960"_qs, u"2"_qs, e, e, u"0"_qs, u"100"_qs, u"0"_qs},
+         {},
+         false,
+         true},
     };
     QList<QStringList> out;
     for (const SampleRow &r : rows)
@@ -274,18 +281,17 @@ void TestFoundationDb::newDatabaseRows()
     }
 
     // Insertion order is the rowid order.
-    const auto actual = rawRows(kDb, QStringLiteral("SELECT * FROM ") + table +
-                                         QStringLiteral(" ORDER BY rowid"));
+    const auto actual =
+        rawRows(kDb, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
     QCOMPARE(actual.size(), rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < columns.size(); ++c) {
             const QString &want = rows[r][c];
             const QString &got = actual[r][c];
-            const QByteArray where =
-                QStringLiteral("row %1, column %2: got '%3', want '%4'")
-                    .arg(r)
-                    .arg(columns[c], got, want)
-                    .toUtf8();
+            const QByteArray where = QStringLiteral("row %1, column %2: got '%3', want '%4'")
+                                         .arg(r)
+                                         .arg(columns[c], got, want)
+                                         .toUtf8();
             if (want == kAnyText)
                 QVERIFY2(got != kNull && !got.trimmed().isEmpty(), where.constData());
             else
@@ -307,7 +313,8 @@ void TestFoundationDb::newDatabaseHasOneUniqueTitleIndex()
 {
     m_box->createDefaultDatabase();
     const auto idx = rawRows(
-        kDb, u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"_qs);
+        kDb,
+        u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"_qs);
     QCOMPARE(idx, (QList<QStringList>{{u"ﾀｲﾄﾙ"_qs, u"Velq12"_qs}}));
     const auto list = rawRows(kDb, u"PRAGMA index_list(Velq12)"_qs);
     QCOMPARE(list.size(), 1);
@@ -387,15 +394,13 @@ void TestFoundationDb::checkUnknownLayoutEnds_data()
 {
     QTest::addColumn<QStringList>("statements");
 
-    QTest::newRow("another program's tables")
-        << QStringList{u"CREATE TABLE 顧客 ( 名前 TEXT )"_qs,
-                       u"INSERT INTO 顧客 VALUES ( 'やまだ' )"_qs};
-    QTest::newRow("Velq12 without 演奏間隔") << QStringList{
-        schema::createTable(u"Velq12"_qs, [] {
-            QStringList c = componentColumns();
-            c.removeAll(u"演奏間隔"_qs);
-            return c;
-        }())};
+    QTest::newRow("another program's tables") << QStringList{
+        u"CREATE TABLE 顧客 ( 名前 TEXT )"_qs, u"INSERT INTO 顧客 VALUES ( 'やまだ' )"_qs};
+    QTest::newRow("Velq12 without 演奏間隔") << QStringList{schema::createTable(u"Velq12"_qs, [] {
+        QStringList c = componentColumns();
+        c.removeAll(u"演奏間隔"_qs);
+        return c;
+    }())};
     QTest::newRow("no tables at all") << QStringList{u"PRAGMA user_version = 3"_qs};
 }
 
@@ -428,8 +433,7 @@ void TestFoundationDb::checkUnusableFileLeftAlone_data()
 void TestFoundationDb::checkUnusableFileLeftAlone()
 {
     QFETCH(QString, kind);
-    if (kind == u"unreadable" && ::geteuid() == 0)
-        QSKIP("root reads every file");
+    if (kind == u"unreadable" && ::geteuid() == 0) QSKIP("root reads every file");
 
     QByteArray content;
     if (kind == u"half" || kind == u"lastpage" || kind == u"header") {
@@ -453,8 +457,7 @@ void TestFoundationDb::checkUnusableFileLeftAlone()
         f.write(content);
         f.close();
     }
-    if (kind == u"unreadable")
-        QVERIFY(QFile::setPermissions(kDb, QFileDevice::WriteOwner));
+    if (kind == u"unreadable") QVERIFY(QFile::setPermissions(kDb, QFileDevice::WriteOwner));
 
     QVERIFY(!DB_CHECK());
     QCOMPARE(m_box->endCount, 1);
@@ -497,18 +500,20 @@ void TestFoundationDb::creationFailureLeavesNoFile()
     else if (::geteuid() == 0)
         QSKIP("root writes into every folder");
     else
-        QVERIFY(QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     m_box->dialogs.answers << Answer::Ok;
     QVERIFY(!DB_CHECK());
     QCOMPARE(m_box->endCount, 1);
     QCOMPARE(m_box->dialogs.shown.size(), 2);
-    QVERIFY(m_box->dialogs.shown.at(1).text.startsWith(u"Velquin.MDBを作成できないため終了します"_qs));
+    QVERIFY(
+        m_box->dialogs.shown.at(1).text.startsWith(u"Velquin.MDBを作成できないため終了します"_qs));
     QVERIFY(folderEntries(m_box->path()).isEmpty());
 
     // The next start still finds no database and asks again.
-    QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner);
+    QFile::setPermissions(m_box->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     resetProgramVars();
     m_box->dialogs.clear();
     m_box->dialogs.answers << Answer::Ok;
@@ -588,8 +593,7 @@ void TestFoundationDb::countRows()
     QFETCH(QStringList, change);
     QFETCH(long long, count);
     m_box->createDefaultDatabase();
-    if (!change.isEmpty())
-        rawExec(kDb, change);
+    if (!change.isEmpty()) rawExec(kDb, change);
     QCOMPARE(CNT_ROWS(G.DB_FILE, table), count);
 }
 
@@ -599,14 +603,15 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
     // Scripts and widths mixed on purpose: a binary sort would put every
     // hiragana reading before every katakana one and half-width ones last.
     rawExec(kDb, {u"DELETE FROM 暗示"_qs});
-    const QStringList readings = {u"ｻｸﾗ"_qs, u"いぬ"_qs, u"カメラ"_qs, u"ｱﾒ"_qs,
+    const QStringList readings = {u"ｻｸﾗ"_qs,    u"いぬ"_qs, u"カメラ"_qs, u"ｱﾒ"_qs,
                                   u"あさひ"_qs, u"へや"_qs, u"ﾍﾞﾙｸｲﾝ"_qs, u"きつね"_qs};
     {
         auto db = Database::open(kDb);
         QVERIFY(db);
         for (int i = 0; i < readings.size(); ++i)
             db->exec(u"INSERT INTO 暗示 ( ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番 ) VALUES ( ?,?,? ) ;"_qs,
-                     {readings[i], QString::number(i), QStringLiteral("%1").arg(9 - i, 4, 10, QChar(u'0'))});
+                     {readings[i], QString::number(i),
+                      QStringLiteral("%1").arg(9 - i, 4, 10, QChar(u'0'))});
         QStringList sorted;
         for (const auto &row : db->select(u"SELECT ｸﾞﾙｰﾌﾟ読み FROM 暗示"_qs +
                                           schema::orderByReading(u"ｸﾞﾙｰﾌﾟ読み"_qs) + u" ;"_qs))
