@@ -26,6 +26,7 @@ namespace {
 
 QPointer<Form1> g_form1;
 std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
+std::function<void(bool)> g_itemObserver;
 
 QColor vbColor(long long value)
 {
@@ -76,6 +77,8 @@ double screenTwips(bool width)
 } // namespace
 
 Form1 *VLQ_M() { return g_form1.data(); }
+
+void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
 
 void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
 {
@@ -583,6 +586,8 @@ Task Form1::Timer1_Timer()
         Label1->raise();
     }
     Command2->raise();
+    if (g_itemObserver)
+        g_itemObserver(true);
 
     G.SHOW_WAIT = 1;
     Timer5.setEnabled(true);
@@ -598,6 +603,8 @@ Task Form1::Timer1_Timer()
         co_return;
     }
     hideItems();
+    if (g_itemObserver)
+        g_itemObserver(false);
     Timer1.setEnabled(true);
     G.SHOW_BUSY = 0;
 }

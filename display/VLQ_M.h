@@ -123,6 +123,9 @@ void showVLQ_M();
 // Ends the display without its unload sequence (the program is ending).
 void destroyVLQ_M();
 
+// Told each time an item appears (true) or is taken away (false); for measurements.
+void setItemObserver(std::function<void(bool shown)> observer);
+
 // The sound device of new display windows; tests install a recorder.
 void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
 

@@ -99,9 +99,13 @@ int Runtime::dispatchDue(double upTo, int maxCount)
         timer->m_armed = false;
         if (upTo - due > m_maxCatchUpMs)
             due = upTo; // far behind (a suspended machine, a modal box): start afresh
-        runWithLogicalTime(due, [&] { timer->fire(due); });
+        // Work the tick causes (a loop resumed by the activity it reports) counts from
+        // the tick's due instant as well.
+        runWithLogicalTime(due, [&] {
+            timer->fire(due);
+            notifyActivity();
+        });
         ++fired;
-        notifyActivity();
     }
     headChanged();
     return fired;

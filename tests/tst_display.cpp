@@ -7,9 +7,12 @@
 #include "display/PictureBox.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_F.h"
+#include "platform/Fonts.h"
 #include "platform/Program.h"
 
+#include <QFontInfo>
 #include <QLabel>
+#include <QRawFont>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -39,6 +42,7 @@ public:
     {
         sb.createDefaultDatabase();
         G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
+        installFontSubstitutes();
         RecordingPlayer::plays.clear();
         RecordingPlayer::opens = RecordingPlayer::closes = 0;
         setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
@@ -254,6 +258,13 @@ void tst_Display::labelSizeFromByteLength()
     d.advance(200);
     QCOMPARE(d.labelText(), QStringLiteral("ｱｲｳ")); // half-width katakana count one byte
     QCOMPARE(f->label1().width, 660.0);
+    // Drawn in a Japanese font that has the glyphs (no empty boxes).
+    const QFont font = f->Label1Widget()->font();
+    QVERIFY2(QFontInfo(font).family().startsWith(QStringLiteral("IPA")),
+             qPrintable(QFontInfo(font).family()));
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const QChar c : QStringLiteral("ｱｲｳあいう漢"))
+        QVERIFY(raw.supportsCharacter(c));
 }
 
 void tst_Display::textPlacement_data()

@@ -1,0 +1,134 @@
+// Plays a component message with 表示時間 100 and 表示間隔 200 in real time and
+// prints how exactly each item's time on screen and each gap were kept.
+#include "app/SetCore.h"
+#include "db/Database.h"
+#include "db/DbCheck.h"
+#include "db/Schema.h"
+#include "display/VLQ_M.h"
+#include "platform/Dialogs.h"
+#include "platform/Program.h"
+#include "platform/WavePlayer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace vlq;
+
+namespace {
+
+double monoMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+double cpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+struct Silent final : WavePlayer
+{
+    void open() override {}
+    void play(const QString &) override {}
+    void close() override {}
+};
+
+void summarize(const char *name, std::vector<double> errors)
+{
+    std::sort(errors.begin(), errors.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    const auto at = [&](double q) { return std::abs(errors[std::size_t(q * double(errors.size() - 1))]); };
+    std::printf("%-18s n=%4zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", name, errors.size(),
+                at(0.5), at(0.99), std::abs(errors.back()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int items = argc > 1 ? std::max(10, std::atoi(argv[1])) : 310;
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    ScriptedDialogs dialogs;
+    setDialogService(&dialogs);
+    if (!DB_CHECK())
+        return 1;
+    {
+        auto db = Database::open(G.DB_FILE);
+        QVariantList v;
+        for (const QString &c : schema::partsColumns()) {
+            QString value = QStringLiteral("");
+            if (c == QStringLiteral("ﾀｲﾄﾙ"))
+                value = QStringLiteral("BENCH");
+            else if (c == QStringLiteral("表示時間"))
+                value = QStringLiteral("100");
+            else if (c == QStringLiteral("表示間隔"))
+                value = QStringLiteral("200");
+            else if (c.startsWith(QStringLiteral("ﾒｯｾｰｼﾞ")) && c.size() == 8)
+                value = QStringLiteral("ことば") + c.right(2);
+            else if (c == QStringLiteral("文字ｻｲｽﾞMIN") || c == QStringLiteral("文字ｻｲｽﾞMAX"))
+                value = QStringLiteral("20");
+            else if (c == QStringLiteral("ﾃﾞｨｽｸ種別"))
+                value = QStringLiteral("0");
+            v << value;
+        }
+        db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), v);
+        db->exec(schema::insertInto(G.T_MES, schema::messageColumns()),
+                 {QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("0000"),
+                  QStringLiteral("BENCH"), QStringLiteral("60000")});
+        db->exec(QStringLiteral("UPDATE 設定 SET MES = 'B'"));
+    }
+
+    std::vector<double> shows, hides;
+    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
+    setItemObserver([&](bool shown) {
+        (shown ? shows : hides).push_back(monoMs());
+        if (int(hides.size()) >= items)
+            QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+    });
+    setProgramEndHandler([](int) {});
+
+    double cpu0 = 0, wall0 = 0;
+    QTimer::singleShot(0, &app, [&] {
+        cpu0 = cpuSeconds();
+        wall0 = monoMs();
+        showVLQ_M();
+    });
+    std::printf("playing %d items of 100 ms with 200 ms between them (about %.0f s)...\n", items,
+                items * 0.3 + 1);
+    std::fflush(stdout);
+    app.exec();
+    const double cpu = cpuSeconds() - cpu0;
+    const double wall = (monoMs() - wall0) / 1000.0;
+    destroyVLQ_M();
+
+    std::vector<double> onScreen, gaps;
+    for (std::size_t i = 0; i < hides.size(); ++i) {
+        onScreen.push_back(hides[i] - shows[i] - 100.0);
+        if (i + 1 < shows.size())
+            gaps.push_back(shows[i + 1] - hides[i] - 200.0);
+    }
+    summarize("time on screen", onScreen);
+    summarize("gap", gaps);
+    const double expectedSpan = double(shows.size() - 1) * 300.0;
+    std::printf("drift over %zu items (%.1f s): %+.3f ms\n", shows.size(), expectedSpan / 1000.0,
+                (shows.back() - shows.front()) - expectedSpan);
+    std::printf("CPU: %.3f s in %.1f s wall = %.2f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
+    return 0;
+}
