@@ -211,15 +211,15 @@ void RealRuntime::post(std::function<void()> fn)
 
 void RealRuntime::headChanged()
 {
-    itimerspec spec{};
+    itimerspec when{};
     if (const auto head = earliestDeadline()) {
         const double ms = std::max(*head, 1e-6);
-        spec.it_value.tv_sec = time_t(ms / 1000.0);
-        spec.it_value.tv_nsec = long(std::fmod(ms, 1000.0) * 1e6);
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;
+        when.it_value.tv_sec = time_t(ms / 1000.0);
+        when.it_value.tv_nsec = long(std::fmod(ms, 1000.0) * 1e6);
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
+            when.it_value.tv_nsec = 1;
     }
-    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 void RealRuntime::onTimerFd()

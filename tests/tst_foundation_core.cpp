@@ -219,9 +219,9 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &spec : controls) {
-        const QString text = spec.mid(2);
-        switch (spec.at(0).unicode()) {
+    for (const QString &entry : controls) {
+        const QString text = entry.mid(2);
+        switch (entry.at(0).unicode()) {
         case u'E':
             made << new QLineEdit(text, &window);
             break;
