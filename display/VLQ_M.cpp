@@ -2,6 +2,7 @@
 
 #include "app/SetCore.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 #include "display/PictureBox.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
@@ -40,27 +41,11 @@ const QString &fileMissingSuffix()
     return s;
 }
 
-// Columns read for a component message, in the order the display takes them.
+// A component message is read with all of its columns, in their stored order.
 QString partsQuery()
 {
-    QStringList cols = {QStringLiteral("読み"), QStringLiteral("ﾀｲﾄﾙ"), QStringLiteral("文字ｻｲｽﾞMIN"),
-                        QStringLiteral("文字ｻｲｽﾞMAX"), QStringLiteral("表示間隔"),
-                        QStringLiteral("表示時間"), QStringLiteral("画面背景色"),
-                        QStringLiteral("渦1色"), QStringLiteral("渦2色"),
-                        QStringLiteral("ﾒｯｾｰｼﾞ背景色"), QStringLiteral("ﾒｯｾｰｼﾞ文字色")};
-    for (int i = 0; i < 20; ++i)
-        cols << QStringLiteral("ﾒｯｾｰｼﾞ%1").arg(i, 2, 10, QChar(u'0'));
-    for (int i = 0; i < 20; ++i)
-        cols << QStringLiteral("絵%1").arg(i, 2, 10, QChar(u'0'));
-    for (int i = 0; i < 20; ++i)
-        cols << QStringLiteral("W_絵%1").arg(i, 2, 10, QChar(u'0'));
-    for (int i = 0; i < 20; ++i)
-        cols << QStringLiteral("H_絵%1").arg(i, 2, 10, QChar(u'0'));
-    cols << QStringLiteral("ﾃﾞｨｽｸ種別") << QStringLiteral("音") << QStringLiteral("演奏間隔")
-         << QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ") << QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔")
-         << QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ");
-    return QStringLiteral("SELECT ") + cols.join(QChar(u',')) + QStringLiteral(" FROM ") +
-           G.T_PARTS + QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
+    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + G.T_PARTS +
+           QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
 double num(const QSqlRecord &row, const QString &column) { return textToNumber(fieldText(row, column)); }
@@ -485,11 +470,10 @@ void Form1::VLQ_SEL_2(const QString &title)
             for (std::size_t i = 0; i < 5; ++i)
                 G.COLORS[i] = roundHalfEven(num(r, colorColumns[i]));
             for (std::size_t i = 0; i < 20; ++i) {
-                const QString nn = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
-                G.ITEM_TEXT[i] = fieldText(r, QStringLiteral("ﾒｯｾｰｼﾞ") + nn);
-                G.ITEM_IS_PICTURE[i] = fieldText(r, QStringLiteral("絵") + nn);
-                G.ITEM_WIDTH[i] = num(r, QStringLiteral("W_絵") + nn);
-                G.ITEM_HEIGHT[i] = num(r, QStringLiteral("H_絵") + nn);
+                G.ITEM_TEXT[i] = fieldText(r, schema::itemColumn(int(i)));
+                G.ITEM_IS_PICTURE[i] = fieldText(r, schema::pictureColumn(int(i)));
+                G.ITEM_WIDTH[i] = num(r, schema::widthColumn(int(i)));
+                G.ITEM_HEIGHT[i] = num(r, schema::heightColumn(int(i)));
             }
             G.DISC_KIND = fieldText(r, QStringLiteral("ﾃﾞｨｽｸ種別"));
             G.SOUND_FILE = fieldText(r, QStringLiteral("音"));
