@@ -8,14 +8,15 @@ namespace vlq {
 
 bool START_UP()
 {
-    G.DB_FILE = QStringLiteral("Velquin.MDB");
-    G.T_OLD = {QStringLiteral("Velq6"),  QStringLiteral("Velq7"),  QStringLiteral("Velq8"),
-               QStringLiteral("Velq9"),  QStringLiteral("Velq10"), QStringLiteral("Velq11")};
-    G.T_PARTS = QStringLiteral("Velq12");
-    G.T_SET = QStringLiteral("設定");
-    G.T_SET2 = QStringLiteral("設定2");
-    G.T_SCHED = QStringLiteral("ｽｹｼﾞｭｰﾙ");
-    G.T_MES = QStringLiteral("暗示");
+    // The names themselves live in one place: the fresh program state.
+    const ProgramVars initial;
+    G.DB_FILE = initial.DB_FILE;
+    G.T_OLD = initial.T_OLD;
+    G.T_PARTS = initial.T_PARTS;
+    G.T_SET = initial.T_SET;
+    G.T_SET2 = initial.T_SET2;
+    G.T_SCHED = initial.T_SCHED;
+    G.T_MES = initial.T_MES;
     G.PICTURE_OFFSET_X = 0;
     G.PICTURE_OFFSET_Y = -140;
     G.TEXT_SIZE_MIN = 10;

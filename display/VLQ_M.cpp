@@ -290,7 +290,6 @@ bool Form1::Form_Load()
         Timer3.setEnabled(false);
         G.CAPTION_SUFFIX.clear();
     }
-    m_drawWidth = 1;
     MMControl1->open();
     startBlock();
     return true;

@@ -109,7 +109,6 @@ private:
     TwipsGeometry m_label1, m_picture1, m_command2;
     double m_outerLeft = 225, m_outerTop = 1440, m_outerWidth = 4710, m_outerHeight = 4230;
     long long m_backColor = 0;
-    int m_drawWidth = 1;
     bool m_unloaded = false;
     bool m_frameFitted = false;
     QImage m_surface;

@@ -100,7 +100,6 @@ public:
     // Resumes every parked loop now (at most a few rounds); loops still parked
     // afterwards are abandoned.
     void drain();
-    bool hasParked() const { return !m_parked.empty(); }
 
 private:
     void park(std::coroutine_handle<> h);

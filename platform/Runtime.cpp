@@ -54,7 +54,6 @@ void Runtime::arm(VbTimer *timer, double deadline)
     if (timer->m_armed)
         m_queue.erase(timer->m_key);
     timer->m_key = {deadline, m_seq++};
-    timer->m_deadline = deadline;
     timer->m_armed = true;
     m_queue.emplace(timer->m_key, timer);
     if (wasHead || m_queue.begin()->second == timer)

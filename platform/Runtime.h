@@ -91,7 +91,6 @@ public:
     int interval() const { return m_interval; }
     void setInterval(long long ms);
     bool armed() const { return m_armed; }
-    double deadline() const { return m_deadline; }
 
 private:
     friend class Runtime;
@@ -103,7 +102,6 @@ private:
     bool m_enabled = false;
     int m_interval = 0;
     bool m_armed = false;
-    double m_deadline = 0.0;
     std::pair<double, std::uint64_t> m_key{};
 };
 

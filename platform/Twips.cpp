@@ -30,12 +30,6 @@ int toPx(double twips) { return int(std::lround(twips / perPixel())); }
 
 int fromPx(int px) { return int(std::lround(px * perPixel())); }
 
-QRect toPx(const QRect &r) { return {toPx(r.x()), toPx(r.y()), toPx(r.width()), toPx(r.height())}; }
-
-QSize toPx(const QSize &s) { return {toPx(s.width()), toPx(s.height())}; }
-
-QPoint toPx(const QPoint &p) { return {toPx(p.x()), toPx(p.y())}; }
-
 void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }
 
 } // namespace vlq::Twips

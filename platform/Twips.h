@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-
 namespace vlq {
 
 // Window geometry is kept in twips (1440 per logical inch); Qt works in pixels.
@@ -13,9 +9,6 @@ namespace Twips {
 double perPixel();                     // twips per device-independent pixel
 int toPx(double twips);                // nearest pixel
 int fromPx(int px);                    // exact twips of whole pixels
-QRect toPx(const QRect &twipsRect);
-QSize toPx(const QSize &twipsSize);
-QPoint toPx(const QPoint &twipsPoint);
 
 // Tests pin the logical resolution so that sizes do not depend on the screen.
 void setLogicalDpiForTesting(double dpi);
