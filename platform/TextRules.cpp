@@ -1,5 +1,6 @@
 #include "platform/TextRules.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace vlq {
@@ -26,7 +27,8 @@ double textToNumber(const QString &text)
         negative = text.at(i) == u'-';
         ++i;
     }
-    // Accumulate as text and let the C library do the exact decimal conversion.
+    // Accumulate as text and convert it exactly; from_chars ignores the desktop's
+    // locale, which may write the decimal point as a comma.
     QByteArray digits;
     bool seenPoint = false;
     bool seenDigit = false;
@@ -42,21 +44,25 @@ double textToNumber(const QString &text)
             break;
         }
     }
-    if (!seenDigit)
-        return 0.0;
-    const double value = std::strtod(digits.constData(), nullptr);
+    if (!seenDigit) return 0.0;
+    double value = 0.0;
+    const char *first = digits.constData();
+    if (std::from_chars(first, first + digits.size(), value).ec == std::errc::result_out_of_range) {
+        // Too large when the whole part has a digit other than 0, else too small.
+        const qsizetype point = digits.indexOf('.');
+        const QByteArray whole = point < 0 ? digits : digits.left(point);
+        value = whole.count('0') == whole.size() ? 0.0 : HUGE_VAL;
+    }
     return negative ? -value : value;
 }
 
 long long roundHalfEven(double value)
 {
-    if (!std::isfinite(value))
-        return 0;
+    if (!std::isfinite(value)) return 0;
     const double floor = std::floor(value);
     const double diff = value - floor;
     long long result = static_cast<long long>(floor);
-    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0)))
-        ++result;
+    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0))) ++result;
     return result;
 }
 
