@@ -1,5 +1,7 @@
 #include "frame/ScheduleOverlap.h"
 
+#include "display/ScheduleMatch.h"
+
 namespace vlq {
 
 bool isTimeOfDay(const QString &text)
@@ -11,12 +13,6 @@ bool isTimeOfDay(const QString &text)
     const int hours = text.left(2).toInt();
     const int minutes = text.right(2).toInt();
     return hours <= 23 && minutes <= 59;
-}
-
-bool rangeCovers(const QString &start, const QString &end, const QString &time)
-{
-    if (start < end) return start <= time && time <= end;
-    return start <= time || time <= end;
 }
 
 bool rangesOverlap(const QString &start1, const QString &end1, const QString &start2,

@@ -6,13 +6,10 @@ namespace vlq {
 
 // Ranges of the daily schedule: HHMM texts, both ends included; a range whose
 // start is not below its end runs over midnight (so start == end is the whole
-// day). Times are compared as text, the way the display matches them.
+// day). A range covers a time as the display matches it (rangeCovers).
 
 // Four digits forming a time of day from 0000 to 2359.
 bool isTimeOfDay(const QString &text);
-
-// Whether the range covers the time.
-bool rangeCovers(const QString &start, const QString &end, const QString &time);
 
 // Whether two ranges share at least one minute of the day.
 bool rangesOverlap(const QString &start1, const QString &end1, const QString &start2,

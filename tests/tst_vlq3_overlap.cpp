@@ -1,6 +1,7 @@
 // Time ranges of the schedule: which texts are times of day, and when two
 // ranges of the 24-hour circle share a minute.
 
+#include "display/ScheduleMatch.h"
 #include "frame/ScheduleOverlap.h"
 
 #include <QRandomGenerator>
@@ -48,8 +49,6 @@ class tst_Vlq3Overlap : public QObject
 private Q_SLOTS:
     void timeOfDay_data();
     void timeOfDay();
-    void covers_data();
-    void covers();
     void overlap_data();
     void overlap();
     void defaultRowsCoverTheDay();
@@ -80,44 +79,6 @@ void tst_Vlq3Overlap::timeOfDay()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(isTimeOfDay(text), valid);
-}
-
-void tst_Vlq3Overlap::covers_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<bool>("covered");
-    QTest::newRow("start is inside") << "0900"
-                                     << "1000"
-                                     << "0900" << true;
-    QTest::newRow("end is inside") << "0900"
-                                   << "1000"
-                                   << "1000" << true;
-    QTest::newRow("a minute after") << "0900"
-                                    << "1000"
-                                    << "1001" << false;
-    QTest::newRow("over midnight, late") << "2300"
-                                         << "0700"
-                                         << "2359" << true;
-    QTest::newRow("over midnight, early") << "2300"
-                                          << "0700"
-                                          << "0000" << true;
-    QTest::newRow("over midnight, day") << "2300"
-                                        << "0700"
-                                        << "0701" << false;
-    QTest::newRow("start equals end: the whole day") << "1200"
-                                                     << "1200"
-                                                     << "0600" << true;
-}
-
-void tst_Vlq3Overlap::covers()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    QFETCH(QString, time);
-    QFETCH(bool, covered);
-    QCOMPARE(rangeCovers(start, end, time), covered);
 }
 
 void tst_Vlq3Overlap::overlap_data()
