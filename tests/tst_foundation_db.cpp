@@ -525,20 +525,24 @@ void TestFoundationDb::countStepsRepairsLostMessages_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<long long>("count");
-    QTest::newRow("Velquin") << u"Velquin"_qs << 2LL;
-    QTest::newRow("睡眠薬") << u"睡眠薬"_qs << 1LL;
-    QTest::newRow("name with no steps") << u"なにもない"_qs << 0LL;
+    QTest::addColumn<bool>("scheduleLost");
+    QTest::newRow("Velquin") << u"Velquin"_qs << 2LL << false;
+    QTest::newRow("睡眠薬") << u"睡眠薬"_qs << 1LL << false;
+    QTest::newRow("name with no steps") << u"なにもない"_qs << 0LL << false;
+    QTest::newRow("schedule lost too") << u"Velquin"_qs << 2LL << true;
 }
 
 void TestFoundationDb::countStepsRepairsLostMessages()
 {
     QFETCH(QString, group);
     QFETCH(long long, count);
+    QFETCH(bool, scheduleLost);
     m_box->createDefaultDatabase();
     rawExec(kDb, {u"DROP TABLE 暗示"_qs, u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '扇風機', '1200', '1300')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', 'ダイエット', '1800', '1900')"_qs});
+    if (scheduleLost) rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
 
     long long n = -1;
     CNT_STEPS(group, n);
