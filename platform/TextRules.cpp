@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vlq {
 
@@ -58,7 +59,12 @@ double textToNumber(const QString &text)
 
 long long roundHalfEven(double value)
 {
-    if (!std::isfinite(value)) return 0;
+    if (std::isnan(value)) return 0;
+    // A stored number can be far beyond any integer; converting such a double is
+    // undefined, so it is held at the nearest end of the range first.
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    if (value >= kTop) return std::numeric_limits<long long>::max();
+    if (value < -kTop) return std::numeric_limits<long long>::min();
     const double floor = std::floor(value);
     const double diff = value - floor;
     long long result = static_cast<long long>(floor);
