@@ -490,13 +490,16 @@ void TestFoundationCore::fontsResolveToIpa()
 
 void TestFoundationCore::startUpShowsDisplayWindow_data()
 {
+    const QString question = u"Velquin.MDBが見つかりません､新規作成しますか?"_qs;
     QTest::addColumn<bool>("existing");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<bool>("started");
-    QTest::addColumn<int>("questions");
-    QTest::newRow("first start, created") << false << Answer::Ok << true << 1;
-    QTest::newRow("first start, refused") << false << Answer::Cancel << false << 1;
-    QTest::newRow("current database") << true << Answer::Ok << true << 0;
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("first start, created") << false << Answer::Ok << true << QStringList{question};
+    QTest::newRow("first start, refused")
+        << false << Answer::Cancel << false
+        << QStringList{question, u"Velquin.MDBがないために処理が続行できないので終了します"_qs};
+    QTest::newRow("current database") << true << Answer::Ok << true << QStringList{};
 }
 
 void TestFoundationCore::startUpShowsDisplayWindow()
@@ -504,22 +507,27 @@ void TestFoundationCore::startUpShowsDisplayWindow()
     QFETCH(bool, existing);
     QFETCH(Answer, answer);
     QFETCH(bool, started);
-    QFETCH(int, questions);
+    QFETCH(QStringList, boxes);
     if (existing) m_box->createDefaultDatabase();
     m_box->copySampleMedia();
+    // Names left wrong on purpose: the start-up must set every one of them.
     resetProgramVars();
     G.DB_FILE.clear();
     G.T_PARTS.clear();
+    G.T_SET = u"設定2"_qs;
+    G.T_MES = u"ｽｹｼﾞｭｰﾙ"_qs;
     G.SUSPEND_FLAG = 1;
     m_box->dialogs.answers << answer;
 
     QCOMPARE(START_UP(), started);
-    int asked = 0;
-    for (const auto &shown : m_box->dialogs.shown)
-        asked += shown.buttons == Buttons::OkCancel ? 1 : 0;
-    QCOMPARE(asked, questions);
+    // Every box counts: the display's error boxes too, not only the questions.
+    QCOMPARE(m_box->dialogs.texts(), boxes);
     QCOMPARE(G.DB_FILE, u"Velquin.MDB"_qs);
     QCOMPARE(G.T_PARTS, u"Velq12"_qs);
+    QCOMPARE(G.T_SET, u"設定"_qs);
+    QCOMPARE(G.T_SET2, u"設定2"_qs);
+    QCOMPARE(G.T_SCHED, u"ｽｹｼﾞｭｰﾙ"_qs);
+    QCOMPARE(G.T_MES, u"暗示"_qs);
     QCOMPARE(G.PICTURE_OFFSET_X, 0.0);
     QCOMPARE(G.PICTURE_OFFSET_Y, -140.0);
     QCOMPARE(G.TEXT_SIZE_MIN, 10.0);
@@ -533,6 +541,9 @@ void TestFoundationCore::startUpShowsDisplayWindow()
         QCOMPARE(G.SUSPEND_FLAG, 0);
         QCOMPARE(m_box->endCount, 0);
         QVERIFY(visible >= 1);
+        // The message of the default settings row, at its first step.
+        QCOMPARE(G.CUR_MES, u"Velquin"_qs);
+        QCOMPARE(G.CUR_PART, u"Velquin_100"_qs);
     } else {
         QCOMPARE(m_box->endCount, 1);
         QCOMPARE(visible, 0);
