@@ -8,12 +8,14 @@
 #include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "platform/Fonts.h"
+#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -81,6 +84,9 @@ private Q_SLOTS:
     void timer();
     void timerStoppedByItsOwnTick();
     void timerKeepsItsPeriodOverLongRuns();
+
+    void boxesShowTheirCharacters_data();
+    void boxesShowTheirCharacters();
 
     void fontsResolveToIpa_data();
     void fontsResolveToIpa();
@@ -464,6 +470,45 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(plain[i], 33.0 * (i + 1));
     for (int i = 0; i < rearmed.size(); ++i)
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
+}
+
+void TestFoundationCore::boxesShowTheirCharacters_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<QString>("text");
+    const QString markup = QStringLiteral("<b>B</b><font color=red>RED</font>");
+    const QString entity = QStringLiteral("&lt;b&gt; &amp;");
+    QTest::newRow("message box, markup") << false << markup;
+    QTest::newRow("message box, entity") << false << entity;
+    QTest::newRow("input box, markup") << true << markup;
+    QTest::newRow("input box, entity") << true << entity;
+}
+
+void TestFoundationCore::boxesShowTheirCharacters()
+{
+    QFETCH(bool, input);
+    QFETCH(QString, text);
+    QtDialogs boxes;
+    QString seen = QStringLiteral("no box with the text was shown");
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                seen = markupSeenIn(label);
+        }
+        box->reject();
+    });
+    poll.start();
+    if (input)
+        boxes.inputBox(text, QStringLiteral("T"), {});
+    else
+        boxes.messageBox(text, Buttons::Ok, QStringLiteral("T"));
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
 void TestFoundationCore::fontsResolveToIpa_data()
