@@ -12,8 +12,8 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QRawFont>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,8 +66,7 @@ public:
             QVERIFY(q.prepare(sql));
             for (int i = 0; i < values.size(); ++i)
                 q.bindValue(i, values.at(i));
-            if (!q.exec())
-                QFAIL(qPrintable(q.lastError().text()));
+            if (!q.exec()) QFAIL(qPrintable(q.lastError().text()));
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -103,7 +102,8 @@ public:
                      const QStringList &orders = {})
     {
         for (int i = 0; i < steps.size(); ++i)
-            exec(QStringLiteral("INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
+            exec(QStringLiteral(
+                     "INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
                  {group, group,
                   orders.isEmpty() ? QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')) : orders.at(i),
                   steps.at(i).first, steps.at(i).second});
@@ -141,8 +141,8 @@ const QString kIdle = QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行
 // What the window says at a time of day: the playing caption or the idle one.
 QString caption(const QString &head, const QTime &at, const QString &tail)
 {
-    return head + QStringLiteral(" V980628 (06-28-1998 ") + at.toString(QStringLiteral("HH:mm:ss")) +
-           QStringLiteral(") ") + tail;
+    return head + QStringLiteral(" V980628 (06-28-1998 ") +
+           at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ") + tail;
 }
 
 using Entries = QList<QStringList>;
@@ -189,6 +189,7 @@ private Q_SLOTS:
     void missingStep();
     void databaseMissingAtLoad();
     void settingsRowMissing();
+    void failedRepairShowsItsCause();
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
@@ -205,18 +206,20 @@ void tst_Display::itemOrder_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three items start at the second") << QStringList{"A", "B", "C"}
-                                                     << QStringList{"B", "C", "A", "B", "C", "A"};
+    QTest::newRow("three items start at the second")
+        << QStringList{"A", "B", "C"} << QStringList{"B", "C", "A", "B", "C", "A"};
     QStringList twenty, order;
     for (int i = 0; i < 20; ++i)
         twenty << QStringLiteral("T%1").arg(i);
     for (int i = 1; i < 20; ++i)
         order << QStringLiteral("T%1").arg(i);
-    order << "T0" << "T1" << "T2";
+    order << "T0"
+          << "T1"
+          << "T2";
     QTest::newRow("twenty items wrap after 19") << twenty << order;
     QTest::newRow("one item") << QStringList{"A"} << QStringList{"A", "A", "A"};
-    QTest::newRow("gap ends the list") << QStringList{"A", "B", "", "D"}
-                                       << QStringList{"B", "A", "B", "A"};
+    QTest::newRow("gap ends the list")
+        << QStringList{"A", "B", "", "D"} << QStringList{"B", "A", "B", "A"};
 }
 
 void tst_Display::itemOrder()
@@ -242,9 +245,12 @@ void tst_Display::fontSizes_data()
     QTest::addColumn<QString>("min");
     QTest::addColumn<QString>("max");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("10 to 12 cycles") << "10" << "12" << QList<double>{11, 12, 10, 11, 12, 10};
-    QTest::newRow("max below min stays at max") << "12" << "10" << QList<double>{10, 10, 10, 10};
-    QTest::newRow("equal bounds") << "15" << "15" << QList<double>{15, 15, 15};
+    QTest::newRow("10 to 12 cycles") << "10"
+                                     << "12" << QList<double>{11, 12, 10, 11, 12, 10};
+    QTest::newRow("max below min stays at max") << "12"
+                                                << "10" << QList<double>{10, 10, 10, 10};
+    QTest::newRow("equal bounds") << "15"
+                                  << "15" << QList<double>{15, 15, 15};
 }
 
 void tst_Display::fontSizes()
@@ -307,8 +313,8 @@ void tst_Display::textPlacement_data()
     // Outer size 6435 x 6345 twips; the offscreen frame takes 2 pixels on each side,
     // leaving a client area of 6375 x 6285. Size 20.
     QTest::newRow("fits") << QStringLiteral("あいうえお") << 0.5 << 0.25 << 825.0 << 2500.0;
-    QTest::newRow("halves round to even") << QStringLiteral("あいうえお") << 0.00005 << 0.00035
-                                           << 0.0 << 4.0;
+    QTest::newRow("halves round to even")
+        << QStringLiteral("あいうえお") << 0.00005 << 0.00035 << 0.0 << 4.0;
     // 20 full-width characters are 8800 twips wide: 5000 mod -2425 is 150.
     QTest::newRow("wider than the window")
         << QStringLiteral("あいうえおかきくけこさしすせそたちつてと") << 0.5 << 0.99 << 150.0
@@ -410,8 +416,8 @@ void tst_Display::itemTiming()
             changes.append({d.now(), shown});
         }
     }
-    const QList<QPair<double, bool>> expected = {
-        {1000, true}, {1250, false}, {1950, true}, {2200, false}, {2900, true}, {3150, false}};
+    const QList<QPair<double, bool>> expected = {{1000, true},  {1250, false}, {1950, true},
+                                                 {2200, false}, {2900, true},  {3150, false}};
     QCOMPARE(changes.mid(0, expected.size()), expected);
 }
 
@@ -421,9 +427,12 @@ void tst_Display::zeroTimes_data()
     QTest::addColumn<QString>("interval");
     QTest::addColumn<int>("itemsSeen");
     QTest::addColumn<bool>("stillShown");
-    QTest::newRow("display time 0: the first item stays") << "0" << "100" << 1 << true;
-    QTest::newRow("interval 0: one item only") << "100" << "0" << 1 << false;
-    QTest::newRow("blank interval reads as 0") << "100" << " " << 1 << false;
+    QTest::newRow("display time 0: the first item stays") << "0"
+                                                          << "100" << 1 << true;
+    QTest::newRow("interval 0: one item only") << "100"
+                                               << "0" << 1 << false;
+    QTest::newRow("blank interval reads as 0") << "100"
+                                               << " " << 1 << false;
 }
 
 void tst_Display::zeroTimes()
@@ -443,8 +452,7 @@ void tst_Display::zeroTimes()
     bool shown = false;
     for (int t = 0; t < 30000; t += 10) {
         d.advance(10);
-        if (d.labelShown() && !shown)
-            ++seen;
+        if (d.labelShown() && !shown) ++seen;
         shown = d.labelShown();
     }
     QCOMPARE(seen, itemsSeen);
@@ -485,8 +493,7 @@ void tst_Display::stepsFollowTheirTimes()
     QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
     for (int t = 0; t < 119000; t += 1) {
         d.advance(1);
-        if (G.PART_TITLE != changes.last().second)
-            changes.append({d.now(), G.PART_TITLE});
+        if (G.PART_TITLE != changes.last().second) changes.append({d.now(), G.PART_TITLE});
     }
     QStringList order;
     for (const auto &c : changes)
@@ -583,12 +590,18 @@ void tst_Display::geometryFromSettings_data()
     QTest::addColumn<QString>("top");
     QTest::addColumn<double>("expectedLeft");
     QTest::addColumn<double>("expectedTop");
-    QTest::newRow("stored") << "300" << "450" << 300.0 << 450.0;
-    QTest::newRow("negative left") << "-300" << "450" << 0.0 << 450.0;
-    QTest::newRow("top below the screen") << "300" << "12015" << 300.0 << 0.0;
-    QTest::newRow("at the screen's edge") << "12000" << "12000" << 12000.0 << 12000.0;
-    QTest::newRow("left beyond the screen") << "12015" << "15" << 0.0 << 15.0;
-    QTest::newRow("blanks around the digits") << " 600 " << " 750" << 600.0 << 750.0;
+    QTest::newRow("stored") << "300"
+                            << "450" << 300.0 << 450.0;
+    QTest::newRow("negative left") << "-300"
+                                   << "450" << 0.0 << 450.0;
+    QTest::newRow("top below the screen") << "300"
+                                          << "12015" << 300.0 << 0.0;
+    QTest::newRow("at the screen's edge") << "12000"
+                                          << "12000" << 12000.0 << 12000.0;
+    QTest::newRow("left beyond the screen") << "12015"
+                                            << "15" << 0.0 << 15.0;
+    QTest::newRow("blanks around the digits") << " 600 "
+                                              << " 750" << 600.0 << 750.0;
 }
 
 void tst_Display::geometryFromSettings()
@@ -619,9 +632,10 @@ void tst_Display::closeSavesGeometryAndEnds()
     f->close();
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(RecordingPlayer::closes, 1);
-    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
-                           QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
-             (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
+    QCOMPARE(
+        test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                      QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
+        (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
     QCOMPARE(G.STOP_FLAG, 1);
     QCOMPARE(G.SHOW_BUSY, 0);
 }
@@ -672,12 +686,14 @@ void tst_Display::missingStep()
     d.addPart(QStringLiteral("P"), items({"A", "B"}));
     d.addPart(QStringLiteral("Q"), items({"C", "D"}));
     // Two rows, but the second is stored as step 0002: step 0001 does not exist.
-    d.playMessage(QStringLiteral("睡眠"), {{QStringLiteral("P"), QStringLiteral("3000")},
-                                           {QStringLiteral("Q"), QStringLiteral("3000")}},
+    d.playMessage(QStringLiteral("睡眠"),
+                  {{QStringLiteral("P"), QStringLiteral("3000")},
+                   {QStringLiteral("Q"), QStringLiteral("3000")}},
                   {QStringLiteral("0000"), QStringLiteral("0002")});
     d.open();
     d.advance(3000);
-    QCOMPARE(d.sb.dialogs.texts(), QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
     QCOMPARE(G.CUR_PART, QStringLiteral("P"));
     QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
     QCOMPARE(G.STEP_TIME, 3000.0);
@@ -711,6 +727,24 @@ void tst_Display::settingsRowMissing()
     QCOMPARE(d.sb.endCount, 1);
 }
 
+void tst_Display::failedRepairShowsItsCause()
+{
+    // The message table is lost and its repair cannot reset the schedule.
+    DisplayFixture d;
+    d.exec(QStringLiteral("DROP TABLE 暗示"));
+    d.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON ｽｹｼﾞｭｰﾙ "
+                          "BEGIN SELECT RAISE(ABORT, 'schedule is kept'); END"));
+    d.open();
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0), QStringLiteral("暗示がありません､新規作成します"));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました\r\n詳細: ")) &&
+                 texts.at(1).contains(QStringLiteral("schedule is kept")),
+             qPrintable(texts.at(1)));
+    QCOMPARE(d.sb.endCount, 1);
+    QCOMPARE(d.sb.lastExitCode, 1);
+}
+
 void tst_Display::helpBoxes_data()
 {
     QTest::addColumn<QString>("element");
@@ -718,19 +752,19 @@ void tst_Display::helpBoxes_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("title");
     const QString window = QStringLiteral("Velquinｳｨﾝﾄﾞｳ");
-    QTest::newRow("window") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                            << window;
+    QTest::newRow("window") << "Form1" << Qt::RightButton
+                            << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
     QTest::newRow("picture") << "Picture1" << Qt::RightButton
                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
     QTest::newRow("button") << "Command2" << Qt::RightButton
                             << Qt::KeyboardModifiers(Qt::ShiftModifier)
                             << QStringLiteral("設定ﾎﾞﾀﾝ");
-    QTest::newRow("label has none") << "Label1" << Qt::RightButton
-                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+    QTest::newRow("label has none")
+        << "Label1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
     QTest::newRow("no shift") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers() << QString();
     QTest::newRow("shift and control")
-        << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
-        << QString();
+        << "Form1" << Qt::RightButton
+        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << QString();
     QTest::newRow("left button") << "Form1" << Qt::LeftButton
                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
 }
@@ -746,8 +780,7 @@ void tst_Display::helpBoxes()
     QWidget *target = element == QStringLiteral("Form1") ? f : f->findChild<QWidget *>(element);
     QVERIFY(target);
     // Bring hidden items into view so that they can be clicked.
-    if (target == f->Label1Widget() || target == f->Picture1Widget())
-        target->move(10, 10);
+    if (target == f->Label1Widget() || target == f->Picture1Widget()) target->move(10, 10);
     const QPoint at = target == f ? QPoint(5, 5) : QPoint(2, 2);
     QTest::mousePress(target, button, modifiers, at);
     QTest::mouseRelease(target, button, modifiers, at);
@@ -760,7 +793,8 @@ void tst_Display::helpBoxes()
     QCOMPARE(d.sb.dialogs.shown.first().buttons, Buttons::Ok);
     const QString text = element == QStringLiteral("Command2")
                              ? QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります")
-                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
+                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×"
+                                              "(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
     QCOMPARE(d.sb.dialogs.shown.first().text, text);
     QCOMPARE(d.sb.endCount, 0);
 }
@@ -802,8 +836,8 @@ void tst_Display::scheduleChoosesByTime_data()
     QTest::newRow("overlap, the earlier start wins")
         << Entries{{"強壮剤", "1000", "1400"}, {"睡眠薬", "0800", "1200"}} << QTime(11, 0)
         << "睡眠薬";
-    QTest::newRow("blanks trimmed") << Entries{{" 強壮剤 ", " 1000", "1400 "}} << QTime(11, 0)
-                                    << "強壮剤";
+    QTest::newRow("blanks trimmed")
+        << Entries{{" 強壮剤 ", " 1000", "1400 "}} << QTime(11, 0) << "強壮剤";
     QTest::newRow("blank end trimmed: not over midnight")
         << Entries{{"強壮剤", "1300", " 1400"}} << QTime(15, 0) << "";
     QTest::newRow("blank titles are no entries")
@@ -844,7 +878,8 @@ void tst_Display::scheduleChoosesByTime()
         QCOMPARE(G.CUR_MES, playing);
         QCOMPARE(G.PART_TITLE, playing); // each sample message has its namesake's one step
         QVERIFY(d.labelShown());
-        QCOMPARE(f->windowTitle(), caption(playing, clock.addSecs(1), QStringLiteral("ｽｹｼﾞｭｰﾙ実行")));
+        QCOMPARE(f->windowTitle(),
+                 caption(playing, clock.addSecs(1), QStringLiteral("ｽｹｼﾞｭｰﾙ実行")));
     }
 }
 
@@ -862,7 +897,8 @@ void tst_Display::scheduleFollowsTheClock_data()
     QStringList gap{"強壮剤", "強壮剤"};
     for (int i = 0; i < 60; ++i)
         gap << "";
-    gap << "睡眠薬" << "睡眠薬";
+    gap << "睡眠薬"
+        << "睡眠薬";
     QTest::newRow("gap from 12:00 to 12:59")
         << Entries{{"強壮剤", "0600", "1159"}, {"睡眠薬", "1300", "2359"}} << QTime(11, 58, 30)
         << gap;
@@ -899,7 +935,8 @@ void tst_Display::scheduleEntryNamingNoMessage()
     d.schedule({{"無い", "0000", "2359"}}, QTime(12, 0));
     Form1 *f = d.open();
     d.advance(1);
-    QCOMPARE(d.sb.dialogs.texts(), QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<無い>順番<0000>がありません")});
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<無い>順番<0000>がありません")});
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("無い"));
     // The component message loaded before plays on; the same entry is not reported again.
     d.advance(3 * 60000);
@@ -943,8 +980,7 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     d.schedule({{"M", "0000", "0000"}}, QTime(12, 0));
     QList<double> shows;
     setItemObserver([&](bool shown) {
-        if (shown)
-            shows << runtime().now();
+        if (shown) shows << runtime().now();
     });
     Form1 *f = d.open();
     d.advance(1100);
@@ -954,8 +990,7 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
         maxCycles = std::max(maxCycles, f->itemCycles());
         maxLoops = std::max(maxLoops, f->drawLoops());
         minLoops = std::min(minLoops, f->drawLoops());
-        if (d.labelShown())
-            minCycles = std::min(minCycles, f->itemCycles());
+        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
     }
     setItemObserver({});
     QCOMPARE(maxCycles, 1);
