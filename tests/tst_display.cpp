@@ -12,8 +12,8 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QPushButton>
 #include <QRawFont>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,7 +66,8 @@ public:
             QVERIFY(q.prepare(sql));
             for (int i = 0; i < values.size(); ++i)
                 q.bindValue(i, values.at(i));
-            if (!q.exec()) QFAIL(qPrintable(q.lastError().text()));
+            if (!q.exec())
+                QFAIL(qPrintable(q.lastError().text()));
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -102,8 +103,7 @@ public:
                      const QStringList &orders = {})
     {
         for (int i = 0; i < steps.size(); ++i)
-            exec(QStringLiteral(
-                     "INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
+            exec(QStringLiteral("INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
                  {group, group,
                   orders.isEmpty() ? QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')) : orders.at(i),
                   steps.at(i).first, steps.at(i).second});
@@ -206,20 +206,18 @@ void tst_Display::itemOrder_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three items start at the second")
-        << QStringList{"A", "B", "C"} << QStringList{"B", "C", "A", "B", "C", "A"};
+    QTest::newRow("three items start at the second") << QStringList{"A", "B", "C"}
+                                                     << QStringList{"B", "C", "A", "B", "C", "A"};
     QStringList twenty, order;
     for (int i = 0; i < 20; ++i)
         twenty << QStringLiteral("T%1").arg(i);
     for (int i = 1; i < 20; ++i)
         order << QStringLiteral("T%1").arg(i);
-    order << "T0"
-          << "T1"
-          << "T2";
+    order << "T0" << "T1" << "T2";
     QTest::newRow("twenty items wrap after 19") << twenty << order;
     QTest::newRow("one item") << QStringList{"A"} << QStringList{"A", "A", "A"};
-    QTest::newRow("gap ends the list")
-        << QStringList{"A", "B", "", "D"} << QStringList{"B", "A", "B", "A"};
+    QTest::newRow("gap ends the list") << QStringList{"A", "B", "", "D"}
+                                       << QStringList{"B", "A", "B", "A"};
 }
 
 void tst_Display::itemOrder()
@@ -245,12 +243,9 @@ void tst_Display::fontSizes_data()
     QTest::addColumn<QString>("min");
     QTest::addColumn<QString>("max");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("10 to 12 cycles") << "10"
-                                     << "12" << QList<double>{11, 12, 10, 11, 12, 10};
-    QTest::newRow("max below min stays at max") << "12"
-                                                << "10" << QList<double>{10, 10, 10, 10};
-    QTest::newRow("equal bounds") << "15"
-                                  << "15" << QList<double>{15, 15, 15};
+    QTest::newRow("10 to 12 cycles") << "10" << "12" << QList<double>{11, 12, 10, 11, 12, 10};
+    QTest::newRow("max below min stays at max") << "12" << "10" << QList<double>{10, 10, 10, 10};
+    QTest::newRow("equal bounds") << "15" << "15" << QList<double>{15, 15, 15};
 }
 
 void tst_Display::fontSizes()
@@ -313,8 +308,8 @@ void tst_Display::textPlacement_data()
     // Outer size 6435 x 6345 twips; the offscreen frame takes 2 pixels on each side,
     // leaving a client area of 6375 x 6285. Size 20.
     QTest::newRow("fits") << QStringLiteral("あいうえお") << 0.5 << 0.25 << 825.0 << 2500.0;
-    QTest::newRow("halves round to even")
-        << QStringLiteral("あいうえお") << 0.00005 << 0.00035 << 0.0 << 4.0;
+    QTest::newRow("halves round to even") << QStringLiteral("あいうえお") << 0.00005 << 0.00035
+                                           << 0.0 << 4.0;
     // 20 full-width characters are 8800 twips wide: 5000 mod -2425 is 150.
     QTest::newRow("wider than the window")
         << QStringLiteral("あいうえおかきくけこさしすせそたちつてと") << 0.5 << 0.99 << 150.0
@@ -416,8 +411,8 @@ void tst_Display::itemTiming()
             changes.append({d.now(), shown});
         }
     }
-    const QList<QPair<double, bool>> expected = {{1000, true},  {1250, false}, {1950, true},
-                                                 {2200, false}, {2900, true},  {3150, false}};
+    const QList<QPair<double, bool>> expected = {
+        {1000, true}, {1250, false}, {1950, true}, {2200, false}, {2900, true}, {3150, false}};
     QCOMPARE(changes.mid(0, expected.size()), expected);
 }
 
@@ -427,12 +422,9 @@ void tst_Display::zeroTimes_data()
     QTest::addColumn<QString>("interval");
     QTest::addColumn<int>("itemsSeen");
     QTest::addColumn<bool>("stillShown");
-    QTest::newRow("display time 0: the first item stays") << "0"
-                                                          << "100" << 1 << true;
-    QTest::newRow("interval 0: one item only") << "100"
-                                               << "0" << 1 << false;
-    QTest::newRow("blank interval reads as 0") << "100"
-                                               << " " << 1 << false;
+    QTest::newRow("display time 0: the first item stays") << "0" << "100" << 1 << true;
+    QTest::newRow("interval 0: one item only") << "100" << "0" << 1 << false;
+    QTest::newRow("blank interval reads as 0") << "100" << " " << 1 << false;
 }
 
 void tst_Display::zeroTimes()
@@ -452,7 +444,8 @@ void tst_Display::zeroTimes()
     bool shown = false;
     for (int t = 0; t < 30000; t += 10) {
         d.advance(10);
-        if (d.labelShown() && !shown) ++seen;
+        if (d.labelShown() && !shown)
+            ++seen;
         shown = d.labelShown();
     }
     QCOMPARE(seen, itemsSeen);
@@ -493,7 +486,8 @@ void tst_Display::stepsFollowTheirTimes()
     QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
     for (int t = 0; t < 119000; t += 1) {
         d.advance(1);
-        if (G.PART_TITLE != changes.last().second) changes.append({d.now(), G.PART_TITLE});
+        if (G.PART_TITLE != changes.last().second)
+            changes.append({d.now(), G.PART_TITLE});
     }
     QStringList order;
     for (const auto &c : changes)
@@ -590,18 +584,12 @@ void tst_Display::geometryFromSettings_data()
     QTest::addColumn<QString>("top");
     QTest::addColumn<double>("expectedLeft");
     QTest::addColumn<double>("expectedTop");
-    QTest::newRow("stored") << "300"
-                            << "450" << 300.0 << 450.0;
-    QTest::newRow("negative left") << "-300"
-                                   << "450" << 0.0 << 450.0;
-    QTest::newRow("top below the screen") << "300"
-                                          << "12015" << 300.0 << 0.0;
-    QTest::newRow("at the screen's edge") << "12000"
-                                          << "12000" << 12000.0 << 12000.0;
-    QTest::newRow("left beyond the screen") << "12015"
-                                            << "15" << 0.0 << 15.0;
-    QTest::newRow("blanks around the digits") << " 600 "
-                                              << " 750" << 600.0 << 750.0;
+    QTest::newRow("stored") << "300" << "450" << 300.0 << 450.0;
+    QTest::newRow("negative left") << "-300" << "450" << 0.0 << 450.0;
+    QTest::newRow("top below the screen") << "300" << "12015" << 300.0 << 0.0;
+    QTest::newRow("at the screen's edge") << "12000" << "12000" << 12000.0 << 12000.0;
+    QTest::newRow("left beyond the screen") << "12015" << "15" << 0.0 << 15.0;
+    QTest::newRow("blanks around the digits") << " 600 " << " 750" << 600.0 << 750.0;
 }
 
 void tst_Display::geometryFromSettings()
@@ -632,10 +620,9 @@ void tst_Display::closeSavesGeometryAndEnds()
     f->close();
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(RecordingPlayer::closes, 1);
-    QCOMPARE(
-        test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
-                      QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
-        (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
+             (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
     QCOMPARE(G.STOP_FLAG, 1);
     QCOMPARE(G.SHOW_BUSY, 0);
 }
@@ -686,14 +673,12 @@ void tst_Display::missingStep()
     d.addPart(QStringLiteral("P"), items({"A", "B"}));
     d.addPart(QStringLiteral("Q"), items({"C", "D"}));
     // Two rows, but the second is stored as step 0002: step 0001 does not exist.
-    d.playMessage(QStringLiteral("睡眠"),
-                  {{QStringLiteral("P"), QStringLiteral("3000")},
-                   {QStringLiteral("Q"), QStringLiteral("3000")}},
+    d.playMessage(QStringLiteral("睡眠"), {{QStringLiteral("P"), QStringLiteral("3000")},
+                                           {QStringLiteral("Q"), QStringLiteral("3000")}},
                   {QStringLiteral("0000"), QStringLiteral("0002")});
     d.open();
     d.advance(3000);
-    QCOMPARE(d.sb.dialogs.texts(),
-             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
+    QCOMPARE(d.sb.dialogs.texts(), QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
     QCOMPARE(G.CUR_PART, QStringLiteral("P"));
     QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
     QCOMPARE(G.STEP_TIME, 3000.0);
@@ -752,19 +737,19 @@ void tst_Display::helpBoxes_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("title");
     const QString window = QStringLiteral("Velquinｳｨﾝﾄﾞｳ");
-    QTest::newRow("window") << "Form1" << Qt::RightButton
-                            << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
+    QTest::newRow("window") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                            << window;
     QTest::newRow("picture") << "Picture1" << Qt::RightButton
                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
     QTest::newRow("button") << "Command2" << Qt::RightButton
                             << Qt::KeyboardModifiers(Qt::ShiftModifier)
                             << QStringLiteral("設定ﾎﾞﾀﾝ");
-    QTest::newRow("label has none")
-        << "Label1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+    QTest::newRow("label has none") << "Label1" << Qt::RightButton
+                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
     QTest::newRow("no shift") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers() << QString();
     QTest::newRow("shift and control")
-        << "Form1" << Qt::RightButton
-        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << QString();
+        << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
+        << QString();
     QTest::newRow("left button") << "Form1" << Qt::LeftButton
                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
 }
@@ -780,7 +765,8 @@ void tst_Display::helpBoxes()
     QWidget *target = element == QStringLiteral("Form1") ? f : f->findChild<QWidget *>(element);
     QVERIFY(target);
     // Bring hidden items into view so that they can be clicked.
-    if (target == f->Label1Widget() || target == f->Picture1Widget()) target->move(10, 10);
+    if (target == f->Label1Widget() || target == f->Picture1Widget())
+        target->move(10, 10);
     const QPoint at = target == f ? QPoint(5, 5) : QPoint(2, 2);
     QTest::mousePress(target, button, modifiers, at);
     QTest::mouseRelease(target, button, modifiers, at);
@@ -793,8 +779,7 @@ void tst_Display::helpBoxes()
     QCOMPARE(d.sb.dialogs.shown.first().buttons, Buttons::Ok);
     const QString text = element == QStringLiteral("Command2")
                              ? QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります")
-                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×"
-                                              "(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
+                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
     QCOMPARE(d.sb.dialogs.shown.first().text, text);
     QCOMPARE(d.sb.endCount, 0);
 }
