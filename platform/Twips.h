@@ -7,8 +7,8 @@ namespace vlq {
 namespace Twips {
 
 double perPixel();                     // twips per device-independent pixel
-int toPx(double twips);                // nearest pixel
-int fromPx(int px);                    // exact twips of whole pixels
+int toPx(double twips);                // nearest pixel, within +-2^30
+int fromPx(int px);                    // exact twips of whole pixels, within +-2^30
 
 // Tests pin the logical resolution so that sizes do not depend on the screen.
 void setLogicalDpiForTesting(double dpi);
