@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -257,6 +258,12 @@ void TestFoundationCore::checkForm_data()
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
     QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
                                << QStringList{kBar};
+    // "^" raises the control above the others: the list keeps the creation order.
+    QTest::newRow("raised control keeps its place")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs, u"^E:it's"_qs} << 1 << 1 << QStringList{kBar};
+    // A spin box holds an inner line edit: it is not a control of the window.
+    QTest::newRow("inner line edit of a spin box is not a control")
+        << QStringList{u"S:5"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -268,9 +275,19 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &entry : controls) {
+    for (QString entry : controls) {
+        const bool raise = entry.startsWith(u'^');
+        if (raise)
+            entry.remove(0, 1);
         const QString text = entry.mid(2);
         switch (entry.at(0).unicode()) {
+        case u'S': {
+            auto *spin = new QSpinBox(&window);
+            spin->setValue(text.toInt());
+            spin->findChild<QLineEdit *>()->setText(u"a'b"_qs); // would be found by a walk of Qt's children
+            made << spin;
+            break;
+        }
         case u'E':
             made << new QLineEdit(text, &window);
             break;
@@ -287,6 +304,9 @@ void TestFoundationCore::checkForm()
             made << combo;
         }
         }
+        addControl(&window, made.last());
+        if (raise)
+            made.last()->lower(); // first in Qt's child order
     }
 
     int found = -1;
