@@ -14,12 +14,15 @@
 #include "platform/Version.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cmath>
 
 namespace vlq {
 
@@ -127,6 +130,12 @@ Form1::Form1() : m_host(runtime())
     Timer7.setOnTick([this] { Timer7_Timer(); });
     Timer8.setOnTick([this] { Timer8_Timer(); });
     Timer9.setOnTick([this] { Timer9_Timer(); });
+    m_flashWait.setOnTick([this] {
+        m_flashWait.setEnabled(false);
+        if (G.STOP_FLAG != 1 && Timer9.enabled())
+            flashBackground();
+    });
+    m_host.setFrameListener([this] { flushDirty(); });
     Timer1.setInterval(1);
     Timer2.setInterval(1);
     Timer3.setInterval(1);
@@ -220,15 +229,52 @@ void Form1::clearSurface()
     if (m_surface.size() != px)
         m_surface = QImage(px.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_surface.fill(vbColor(m_backColor));
+    m_dirty = QRect();
     update();
 }
 
-void Form1::paintEvent(QPaintEvent *)
+void Form1::line(QPointF from, QPointF to, long long color, int widthPx)
+{
+    const QPointF a(Twips::toPxF(from.x()), Twips::toPxF(from.y()));
+    const QPointF b(Twips::toPxF(to.x()), Twips::toPxF(to.y()));
+    QPainter p(&m_surface);
+    p.setPen(QPen(vbColor(color), widthPx, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(a, b);
+    markDirty(QRectF(a, b).normalized(), widthPx);
+}
+
+void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
+{
+    const QPointF c(Twips::toPxF(centre.x()), Twips::toPxF(centre.y()));
+    const double r = Twips::toPxF(radius);
+    QPainter p(&m_surface);
+    p.setPen(QPen(vbColor(color), widthPx));
+    p.drawEllipse(c, r, r);
+    markDirty(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), widthPx);
+}
+
+void Form1::markDirty(const QRectF &px, int widthPx)
+{
+    const double m = widthPx / 2.0 + 1;
+    m_dirty |= px.adjusted(-m, -m, m, m).toAlignedRect();
+}
+
+void Form1::flushDirty()
+{
+    // Once per frame: what the frame's batch drew reaches the screen in one repaint.
+    if (m_dirty.isNull())
+        return;
+    update(m_dirty);
+    m_dirty = QRect();
+}
+
+void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const QRect r = event->rect();
     if (m_surface.size() != size())
-        p.fillRect(rect(), vbColor(m_backColor));
-    p.drawImage(QPoint(0, 0), m_surface);
+        p.fillRect(r, vbColor(m_backColor));
+    p.drawImage(r.topLeft(), m_surface, r);
 }
 
 // ---- load, layout, unload
@@ -670,15 +716,24 @@ Task Form1::Timer2_Timer()
     G.DRAW_BUSY = 0;
 }
 
-Co Form1::VLQ_DSP()
-{
-    // The backgrounds are drawn here; until then the loop only waits for the stop.
-    while (G.STOP_FLAG != 1)
-        co_await m_host.nextEvent();
-}
+Co Form1::VLQ_DSP() { return m_spirals.VLQ_DSP(); }
 
 void Form1::Timer9_Timer()
 {
+    if (m_flashWait.enabled())
+        return; // a flash is already waiting for its turn
+    const double wait = m_spirals.gate().waitMs(runtime().now());
+    if (wait > 0) {
+        m_flashWait.setInterval(static_cast<long long>(std::ceil(wait)));
+        m_flashWait.setEnabled(true);
+        return;
+    }
+    flashBackground();
+}
+
+void Form1::flashBackground()
+{
+    m_spirals.gate().swapped(runtime().now());
     if (G.BLINK_PHASE == 0) {
         G.BLINK_PHASE = 1;
         setBackColor(G.SPIRAL_COLOR1);

@@ -7,6 +7,7 @@
 // a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
 // and Timer8 restarts the display once both are 0.
 
+#include "display/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
 #include "platform/WavePlayer.h"
@@ -30,7 +31,7 @@ struct TwipsGeometry
     double left = 0, top = 0, width = 0, height = 0;
 };
 
-class Form1 final : public QWidget
+class Form1 final : public QWidget, private DrawingSurface
 {
 public:
     Form1();
@@ -65,6 +66,8 @@ public:
     QPushButton *Command2Widget() const { return Command2; }
     long long BackColor() const { return m_backColor; }
     const QImage &surface() const { return m_surface; }
+    // Yields the drawing loop has taken; for measurements.
+    long long drawingYields() const { return m_host.slicesTaken(); }
 
     VbTimer Timer1, Timer2, Timer3, Timer4, Timer5, Timer7, Timer8, Timer9;
 
@@ -86,6 +89,11 @@ private:
     void setCaption();
     void setBackColor(long long color);
     void clearSurface();
+    void line(QPointF from, QPointF to, long long color, int widthPx) override;
+    void circle(QPointF centre, double radius, long long color, int widthPx) override;
+    void markDirty(const QRectF &px, int widthPx);
+    void flushDirty();
+    void flashBackground();
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
     void setLabel1(const TwipsGeometry &g);
     void setPicture1(const TwipsGeometry &g);
@@ -112,6 +120,9 @@ private:
     bool m_unloaded = false;
     bool m_frameFitted = false;
     QImage m_surface;
+    QRect m_dirty; // drawn since the last frame, in pixels
+    VbTimer m_flashWait; // holds a background flash back under a flash limit
+    Spirals m_spirals{*this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };
 

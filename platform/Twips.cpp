@@ -28,6 +28,8 @@ double perPixel() { return 1440.0 / logicalDpi(); }
 
 int toPx(double twips) { return int(std::lround(twips / perPixel())); }
 
+double toPxF(double twips) { return twips / perPixel(); }
+
 int fromPx(int px) { return int(std::lround(px * perPixel())); }
 
 void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }
