@@ -25,7 +25,7 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
 
 long long countOf(const QList<QSqlRecord> &rows)
 {
-    return rows.isEmpty() ? 0 : (long long)textToNumber(fieldText(rows.first(), QStringLiteral("CNT")));
+    return rows.isEmpty() ? 0 : roundHalfEven(textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))));
 }
 
 } // namespace
@@ -51,14 +51,25 @@ void CNT_STEPS(const QString &group, long long &count)
         MsgBox(G.T_MES + QStringLiteral("がありません､新規作成します"));
         db->transaction([&] {
             MK_MES(*db);
-            db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
-            addDefaultSchedule(*db);
+            // The schedule names messages of the new table; a lost one is made afresh.
+            if (db->hasTable(G.T_SCHED)) {
+                db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
+                addDefaultSchedule(*db);
+            } else {
+                MK_SCHED(*db);
+            }
         });
         db.reset();
         db = openOrThrow(G.DB_FILE);
         rows = db->select(sql, {group});
     }
     count = countOf(rows);
+}
+
+QString databaseFailureText(const QString &detail)
+{
+    return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました") + QStringLiteral("\r\n") +
+           QStringLiteral("詳細: ") + detail;
 }
 
 int CHK_TEXT(const QString &text)

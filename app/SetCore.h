@@ -105,8 +105,12 @@ void resetProgramVars();
 // Number of rows of a table (the table name comes from G, never from input).
 long long CNT_ROWS(const QString &file, const QString &table);
 
-// Number of steps of a message; re-creates a missing message table first.
+// Number of steps of a message; re-creates a missing message table first (and a
+// missing schedule with it). Throws SqlError when the database fails.
 void CNT_STEPS(const QString &group, long long &count);
+
+// The words of a message box for a failed database action, the engine's text on its own line.
+QString databaseFailureText(const QString &detail);
 
 // 1 when the text holds ' or | (and the message was shown), else 0.
 int CHK_TEXT(const QString &text);

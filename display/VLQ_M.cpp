@@ -4,9 +4,11 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "display/PictureBox.h"
+#include "display/ScheduleMatch.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/PlainText.h"
 #include "platform/Program.h"
 #include "platform/QtWavePlayer.h"
 #include "platform/TextRules.h"
@@ -52,6 +54,27 @@ QString partsQuery()
 }
 
 double num(const QSqlRecord &row, const QString &column) { return textToNumber(fieldText(row, column)); }
+
+// A caption's head and tail around the version and the current date and time.
+QString stampedCaption(const QString &head, const QString &tail)
+{
+    const QDateTime now = runtime().wallClock();
+    return head + versionSuffix() + QStringLiteral(" (") +
+           now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(") ") + tail;
+}
+
+// Counts a running loop for as long as it is on the stack.
+class LoopCount
+{
+public:
+    explicit LoopCount(int &count) : m_count(count) { ++m_count; }
+    ~LoopCount() { --m_count; }
+    LoopCount(const LoopCount &) = delete;
+    LoopCount &operator=(const LoopCount &) = delete;
+
+private:
+    int &m_count;
+};
 
 double screenTwips(bool width)
 {
@@ -319,7 +342,8 @@ bool Form1::Form_Load()
 
     G.SCHEDULE_MODE = num(row, QStringLiteral("SCHEDULE"));
     G.CUR_MES = fieldText(row, QStringLiteral("MES"));
-    // Schedule entries are read here once schedule mode is in.
+    if (G.SCHEDULE_MODE != 0)
+        loadSchedule();
 
     VLQ_SEL(G.CUR_MES, G.STEP_COUNT);
     if (programEnded())
@@ -450,8 +474,14 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
     long long count = 0;
     try {
         CNT_STEPS(VLQ_MSG, count);
-    } catch (const SqlError &) {
-        count = 0; // the component message load below reports a missing database
+    } catch (const SqlError &e) {
+        // A missing file is reported by the component message load below; any other
+        // failure would repeat at every start, so the user is told its cause.
+        if (Database::open(G.DB_FILE)) {
+            MsgBox(databaseFailureText(e.text()));
+            endProgram(1);
+            return;
+        }
     }
     IMAX = int(count);
     G.STEP_INDEX = 0;
@@ -466,9 +496,13 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
         return;
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
     QList<QSqlRecord> rows;
-    db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
-                      QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
-                  {GRP, step}, &rows);
+    QSqlError error;
+    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
+                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
+                       {GRP, step}, &rows, &error)) {
+        MsgBox(databaseFailureText(error.text()));
+        return;
+    }
     if (rows.isEmpty()) {
         MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + GRP + QStringLiteral(">") + QStringLiteral("順番<") + step +
                QStringLiteral(">がありません"));
@@ -498,8 +532,10 @@ void Form1::VLQ_SEL_2(const QString &title)
             return;
         }
         QList<QSqlRecord> rows;
-        db->trySelect(partsQuery(), {title}, &rows);
-        if (rows.isEmpty()) {
+        QSqlError error;
+        if (!db->trySelect(partsQuery(), {title}, &rows, &error)) {
+            MsgBox(databaseFailureText(error.text()));
+        } else if (rows.isEmpty()) {
             MsgBox(QStringLiteral("Velqﾚｺｰﾄﾞがありません､又は選択されていません"));
         } else {
             const QSqlRecord &r = rows.first();
@@ -555,10 +591,7 @@ void Form1::VLQ_SEL_2(const QString &title)
 
 void Form1::setCaption()
 {
-    const QDateTime now = runtime().wallClock();
-    setWindowTitle(G.PART_TITLE + versionSuffix() + QStringLiteral(" (") +
-                   now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(") ") +
-                   G.CAPTION_SUFFIX);
+    setWindowTitle(stampedCaption(G.PART_TITLE, G.CAPTION_SUFFIX));
 }
 
 Task Form1::Timer1_Timer()
@@ -572,6 +605,7 @@ Task Form1::Timer1_Timer()
     Timer1.setInterval(roundHalfEven(G.SHOW_INTERVAL));
     Timer1.setEnabled(false);
     G.SHOW_BUSY = 1;
+    const LoopCount running(m_itemCycles);
     setCaption();
 
     G.ITEM_INDEX = G.ITEM_INDEX + 1;
@@ -599,7 +633,7 @@ Task Form1::Timer1_Timer()
         setPicture1(g);
         Picture1->raise();
     } else {
-        Label1->setText(item);
+        setPlainText(Label1, item);
         TwipsGeometry g;
         g.width = double(STR_LEN(item)) * 22 * G.FONT_SIZE / 2;
         g.height = 22 * G.FONT_SIZE;
@@ -689,15 +723,102 @@ void Form1::Timer4_Timer()
         MMControl1->play(file);
 }
 
+// ---- schedule
+
+void Form1::loadSchedule()
+{
+    G.ACTIVE_TITLE.clear();
+    G.ACTIVE_START.clear();
+    G.ACTIVE_END.clear();
+    G.SCHED_TITLE.fill(QString());
+    G.SCHED_START.fill(QString());
+    G.SCHED_END.fill(QString());
+    auto db = Database::open(G.DB_FILE);
+    if (!db)
+        return; // no entries: the first check leaves the display idle
+    QList<QSqlRecord> rows;
+    db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+                      QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
+                  {}, &rows);
+    std::size_t i = 0;
+    for (const QSqlRecord &r : rows) {
+        if (i >= G.SCHED_TITLE.size())
+            break;
+        const QString title = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
+        if (title.isEmpty())
+            continue; // a title of blanks would end the entries that follow it
+        G.SCHED_TITLE[i] = title;
+        G.SCHED_START[i] = fieldText(r, QStringLiteral("開始"));
+        G.SCHED_END[i] = fieldText(r, QStringLiteral("終了"));
+        ++i;
+    }
+}
+
 void Form1::Timer3_Timer()
 {
-    // The minute rhythm of the schedule check; the check itself comes with schedule mode.
     Timer3.setEnabled(false);
     if (Timer3.interval() < 60000)
         Timer3.setInterval(60000);
-    if (G.SUSPEND_FLAG != 0)
-        return;
+    if (G.SUSPEND_FLAG != 0) {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
+            t->setEnabled(false);
+        return; // the window is being left: no more checks
+    }
+    const QString now = scheduleTime(runtime().wallClock().time());
+    const int found = findScheduleEntry(G.SCHED_TITLE, G.SCHED_START, G.SCHED_END, now);
+    if (found < 0) {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
+            t->setEnabled(false);
+        G.STOP_FLAG = 1;
+        G.ACTIVE_TITLE.clear();
+        G.ACTIVE_START.clear();
+        G.ACTIVE_END.clear();
+        // Idle shows nothing: no item left standing, no drawing.
+        hideItems();
+        setBackColor(G.COLORS[4]);
+        setWindowTitle(stampedCaption(applicationTitle(),
+                                      QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません")));
+    } else if (const auto i = std::size_t(found);
+               !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == G.SCHED_TITLE[i] &&
+               G.ACTIVE_START == G.SCHED_START[i] && G.ACTIVE_END == G.SCHED_END[i]) {
+        keepPlaying();
+    } else {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer9})
+            t->setEnabled(false);
+        G.STOP_FLAG = 1;
+        G.ACTIVE_TITLE = G.SCHED_TITLE[i];
+        G.ACTIVE_START = G.SCHED_START[i];
+        G.ACTIVE_END = G.SCHED_END[i];
+        G.CUR_MES = G.ACTIVE_TITLE;
+        VLQ_SEL(G.ACTIVE_TITLE, G.STEP_COUNT);
+        if (programEnded())
+            return;
+        Timer8.setInterval(1);
+        Timer8.setEnabled(true);
+    }
     Timer3.setEnabled(true);
+}
+
+void Form1::keepPlaying()
+{
+    // The same entry goes on. A loop that runs keeps running alone, and a timer that
+    // counts down a gap keeps its remaining time; only a timer whose loop is not
+    // running and that is not armed is started. A restart under way is Timer8's.
+    if (G.STOP_FLAG != 0)
+        return;
+    if (G.SHOW_BUSY == 0)
+        Timer1.setEnabled(true);
+    if (G.DISC_KIND == QStringLiteral("2")) {
+        Timer2.setEnabled(false);
+        if (!Timer9.enabled()) {
+            Timer9.setInterval(roundHalfEven(textToNumber(G.GRADATION_STEP)));
+            Timer9.setEnabled(true);
+        }
+    } else {
+        if (G.DRAW_BUSY == 0)
+            Timer2.setEnabled(true);
+        Timer9.setEnabled(false);
+    }
 }
 
 // ---- drawing
@@ -710,6 +831,7 @@ Task Form1::Timer2_Timer()
         co_return;
     }
     G.DRAW_BUSY = 1;
+    const LoopCount running(m_drawLoops);
     if (Timer2.interval() != 1)
         Timer2.setInterval(1);
     co_await VLQ_DSP();

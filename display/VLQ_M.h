@@ -68,6 +68,9 @@ public:
     const QImage &surface() const { return m_surface; }
     // Yields the drawing loop has taken; for measurements.
     long long drawingYields() const { return m_host.slicesTaken(); }
+    // Item cycles and drawing loops on the stack now (one of each while playing).
+    int itemCycles() const { return m_itemCycles; }
+    int drawLoops() const { return m_drawLoops; }
 
     VbTimer Timer1, Timer2, Timer3, Timer4, Timer5, Timer7, Timer8, Timer9;
 
@@ -86,6 +89,8 @@ private:
     void Form_Resize();
     void Form_Unload();
     void startBlock();
+    void loadSchedule();
+    void keepPlaying();
     void setCaption();
     void setBackColor(long long color);
     void clearSurface();
@@ -119,6 +124,8 @@ private:
     long long m_backColor = 0;
     bool m_unloaded = false;
     bool m_frameFitted = false;
+    int m_itemCycles = 0;
+    int m_drawLoops = 0;
     QImage m_surface;
     QRect m_dirty; // drawn since the last frame, in pixels
     VbTimer m_flashWait; // holds a background flash back under a flash limit

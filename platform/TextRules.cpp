@@ -1,6 +1,7 @@
 #include "platform/TextRules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vlq {
 
@@ -50,8 +51,15 @@ double textToNumber(const QString &text)
 
 long long roundHalfEven(double value)
 {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return 0;
+    // A stored number can be far beyond any integer; converting such a double is
+    // undefined, so it is held at the nearest end of the range first.
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    if (value >= kTop)
+        return std::numeric_limits<long long>::max();
+    if (value < -kTop)
+        return std::numeric_limits<long long>::min();
     const double floor = std::floor(value);
     const double diff = value - floor;
     long long result = static_cast<long long>(floor);

@@ -13,7 +13,8 @@ QString trimBlanks(const QString &text);
 // Blanks before the number are skipped; no number gives 0.
 double textToNumber(const QString &text);
 
-// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Values
+// beyond the range of long long (infinities too) give its nearest end; NaN gives 0.
 long long roundHalfEven(double value);
 
 // Decimal text of a whole number without blanks.

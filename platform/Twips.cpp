@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace vlq::Twips {
@@ -26,11 +27,24 @@ double logicalDpi()
 
 double perPixel() { return 1440.0 / logicalDpi(); }
 
-int toPx(double twips) { return int(std::lround(twips / perPixel())); }
+namespace {
+// Stored sizes can be any number. Results are held within +-2^30 so that the sum or
+// difference of two of them (a size less a frame, a position plus a size) still fits.
+constexpr double kLimit = 1073741824.0;
+
+int clampedRound(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+} // namespace
+
+int toPx(double twips) { return clampedRound(twips / perPixel()); }
 
 double toPxF(double twips) { return twips / perPixel(); }
 
-int fromPx(int px) { return int(std::lround(px * perPixel())); }
+int fromPx(int px) { return clampedRound(double(px) * perPixel()); }
 
 void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }
 

@@ -112,6 +112,17 @@ public:
         exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {group});
     }
 
+    // Schedule mode on, with entries (title, start, end), the clock at the given time of day.
+    void schedule(const QList<QStringList> &entries, const QTime &clock)
+    {
+        exec(QStringLiteral("DELETE FROM ｽｹｼﾞｭｰﾙ"));
+        for (const QStringList &e : entries)
+            exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+                 {QString(), e.at(0), e.at(1), e.at(2)});
+        exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = '1'"));
+        sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), clock));
+    }
+
     Form1 *open()
     {
         showVLQ_M();
@@ -126,6 +137,18 @@ public:
 
     test::Sandbox sb;
 };
+
+const QString kIdle = QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません");
+
+// What the window says at a time of day: the playing caption or the idle one.
+QString caption(const QString &head, const QTime &at, const QString &tail)
+{
+    return head + QStringLiteral(" V980628 (06-28-1998 ") +
+           at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ") + tail;
+}
+
+using Entries = QList<QStringList>;
+const Entries kDefaultSchedule = {{"睡眠薬", "2300", "0700"}, {"強壮剤", "0701", "2259"}};
 
 Part items(const QStringList &texts)
 {
@@ -147,6 +170,8 @@ private Q_SLOTS:
     void fontSizes_data();
     void fontSizes();
     void labelSizeFromByteLength();
+    void itemsAreDrawnAsTheirCharacters_data();
+    void itemsAreDrawnAsTheirCharacters();
     void textPlacement_data();
     void textPlacement();
     void picturePlacement();
@@ -168,6 +193,7 @@ private Q_SLOTS:
     void missingStep();
     void databaseMissingAtLoad();
     void settingsRowMissing();
+    void failedRepairShowsItsCause();
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
@@ -175,6 +201,13 @@ private Q_SLOTS:
     void flashing();
     void drawingReachesTheWindow_data();
     void drawingReachesTheWindow();
+    void scheduleChoosesByTime_data();
+    void scheduleChoosesByTime();
+    void scheduleFollowsTheClock_data();
+    void scheduleFollowsTheClock();
+    void scheduleEntryNamingNoMessage();
+    void scheduleCheckEndsWhenSuspended();
+    void scheduleKeepsOneLoopOfEach();
 };
 
 void tst_Display::itemOrder_data()
@@ -271,6 +304,29 @@ void tst_Display::labelSizeFromByteLength()
     const QRawFont raw = QRawFont::fromFont(font);
     for (const QChar c : QStringLiteral("ｱｲｳあいう漢"))
         QVERIFY(raw.supportsCharacter(c));
+}
+
+void tst_Display::itemsAreDrawnAsTheirCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold and red") << QStringLiteral("<b>B</b><font color=red>RED</font>");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"Velquin.BMP\">");
+    QTest::newRow("entity") << QStringLiteral("&lt;b&gt;");
+}
+
+void tst_Display::itemsAreDrawnAsTheirCharacters()
+{
+    QFETCH(QString, text);
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    d.addPart(QStringLiteral("P"), items({QStringLiteral("A"), text}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    d.advance(1000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(d.labelText(), text);
+    const QString seen = test::markupSeenIn(VLQ_M()->Label1Widget());
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
 void tst_Display::textPlacement_data()
@@ -432,8 +488,9 @@ void tst_Display::captionCarriesVersionAndDate_data()
     QTest::addColumn<QString>("schedule");
     QTest::addColumn<QString>("caption");
     QTest::newRow("plain") << "0" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ");
+    // At noon the sample schedule plays 強壮剤.
     QTest::newRow("schedule mode")
-        << "1" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ｽｹｼﾞｭｰﾙ実行");
+        << "1" << QStringLiteral("強壮剤 V980628 (06-28-1998 12:00:01) ｽｹｼﾞｭｰﾙ実行");
 }
 
 void tst_Display::captionCarriesVersionAndDate()
@@ -443,7 +500,7 @@ void tst_Display::captionCarriesVersionAndDate()
     DisplayFixture d;
     d.exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = ?"), {schedule});
     Form1 *f = d.open();
-    d.advance(1000);
+    d.advance(1002); // in schedule mode the first check restarts the display first
     QCOMPARE(f->windowTitle(), caption);
 }
 
@@ -686,6 +743,24 @@ void tst_Display::settingsRowMissing()
     QCOMPARE(d.sb.endCount, 1);
 }
 
+void tst_Display::failedRepairShowsItsCause()
+{
+    // The message table is lost and its repair cannot reset the schedule.
+    DisplayFixture d;
+    d.exec(QStringLiteral("DROP TABLE 暗示"));
+    d.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON ｽｹｼﾞｭｰﾙ "
+                          "BEGIN SELECT RAISE(ABORT, 'schedule is kept'); END"));
+    d.open();
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0), QStringLiteral("暗示がありません､新規作成します"));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました\r\n詳細: ")) &&
+                 texts.at(1).contains(QStringLiteral("schedule is kept")),
+             qPrintable(texts.at(1)));
+    QCOMPARE(d.sb.endCount, 1);
+    QCOMPARE(d.sb.lastExitCode, 1);
+}
+
 void tst_Display::helpBoxes_data()
 {
     QTest::addColumn<QString>("element");
@@ -848,6 +923,196 @@ void tst_Display::drawingReachesTheWindow()
     QVERIFY(redPixels() > early); // drawn over, never cleared in between
     f->LAYOUT_DSP();
     QCOMPARE(redPixels(), 0);
+}
+
+void tst_Display::scheduleChoosesByTime_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QTime>("clock");
+    QTest::addColumn<QString>("playing"); // empty: idle
+
+    QTest::newRow("default, 23:00") << kDefaultSchedule << QTime(23, 0) << "睡眠薬";
+    QTest::newRow("default, 07:00") << kDefaultSchedule << QTime(7, 0) << "睡眠薬";
+    QTest::newRow("default, 07:01") << kDefaultSchedule << QTime(7, 1) << "強壮剤";
+    QTest::newRow("default, 22:59") << kDefaultSchedule << QTime(22, 59) << "強壮剤";
+    QTest::newRow("1200 to 1200 is the whole day")
+        << Entries{{"睡眠薬", "1200", "1200"}} << QTime(3, 0) << "睡眠薬";
+    QTest::newRow("1300 to 1200 covers the night")
+        << Entries{{"睡眠薬", "1300", "1200"}} << QTime(0, 30) << "睡眠薬";
+    QTest::newRow("1300 to 1200 leaves a gap")
+        << Entries{{"睡眠薬", "1300", "1200"}} << QTime(12, 30) << "";
+    // Stored in the other order: the load orders them by start.
+    QTest::newRow("overlap, the earlier start wins")
+        << Entries{{"強壮剤", "1000", "1400"}, {"睡眠薬", "0800", "1200"}} << QTime(11, 0)
+        << "睡眠薬";
+    QTest::newRow("blanks trimmed")
+        << Entries{{" 強壮剤 ", " 1000", "1400 "}} << QTime(11, 0) << "強壮剤";
+    QTest::newRow("blank end trimmed: not over midnight")
+        << Entries{{"強壮剤", "1300", " 1400"}} << QTime(15, 0) << "";
+    QTest::newRow("blank titles are no entries")
+        << Entries{{"", "0000", "2359"}, {"   ", "0001", "2359"}, {"強壮剤", "0800", "1200"}}
+        << QTime(11, 0) << "強壮剤";
+    QTest::newRow("no entries") << Entries{} << QTime(11, 0) << "";
+
+    // Entries of one or two minutes from 00:00 on, then one from 20:00 to 21:00.
+    Entries early;
+    for (int i = 0; i < 101; ++i) {
+        const QTime t = QTime(0, 0).addSecs(60 * i);
+        early << QStringList{"睡眠薬", t.toString("HHmm"), t.addSecs(60).toString("HHmm")};
+    }
+    QTest::newRow("101 entries are all read")
+        << (early.mid(1) << QStringList{"強壮剤", "2000", "2100"}) << QTime(20, 30) << "強壮剤";
+    QTest::newRow("the 102nd entry is not")
+        << (early << QStringList{"強壮剤", "2000", "2100"}) << QTime(20, 30) << "";
+}
+
+void tst_Display::scheduleChoosesByTime()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QTime, clock);
+    QFETCH(QString, playing);
+    DisplayFixture d;
+    d.schedule(entries, clock);
+    Form1 *f = d.open();
+    d.advance(1); // the first check
+    QCOMPARE(G.ACTIVE_TITLE, playing);
+    d.advance(1100);
+    QCOMPARE(d.sb.dialogs.texts(), QStringList());
+    if (playing.isEmpty()) {
+        QCOMPARE(f->windowTitle(), caption(QStringLiteral("Velquin"), clock, kIdle));
+        QCOMPARE(G.STOP_FLAG, 1);
+        QVERIFY(!d.labelShown() && !d.pictureShown());
+        QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
+    } else {
+        QCOMPARE(G.CUR_MES, playing);
+        QCOMPARE(G.PART_TITLE, playing); // each sample message has its namesake's one step
+        QVERIFY(d.labelShown());
+        QCOMPARE(f->windowTitle(),
+                 caption(playing, clock.addSecs(1), QStringLiteral("ｽｹｼﾞｭｰﾙ実行")));
+    }
+}
+
+void tst_Display::scheduleFollowsTheClock_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QTime>("clock");      // at load
+    QTest::addColumn<QStringList>("seen"); // what plays after each minute check, from the first
+
+    // The checks fall at 07:00:30 and 07:01:30.
+    QTest::newRow("switch at the check after 07:01")
+        << kDefaultSchedule << QTime(7, 0, 29, 999) << QStringList{"睡眠薬", "強壮剤", "強壮剤"};
+
+    // Idle from the first check at or after 12:00, playing from the first at or after 13:00.
+    QStringList gap{"強壮剤", "強壮剤"};
+    for (int i = 0; i < 60; ++i)
+        gap << "";
+    gap << "睡眠薬"
+        << "睡眠薬";
+    QTest::newRow("gap from 12:00 to 12:59")
+        << Entries{{"強壮剤", "0600", "1159"}, {"睡眠薬", "1300", "2359"}} << QTime(11, 58, 30)
+        << gap;
+}
+
+void tst_Display::scheduleFollowsTheClock()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QTime, clock);
+    QFETCH(QStringList, seen);
+    DisplayFixture d;
+    d.schedule(entries, clock);
+    Form1 *f = d.open();
+    d.advance(2); // the check and the restart after it
+    for (int k = 0; k < seen.size(); ++k) {
+        QCOMPARE(G.ACTIVE_TITLE, seen.at(k));
+        const QString expected = seen.at(k);
+        const bool idle = expected.isEmpty();
+        QCOMPARE(G.STOP_FLAG == 1, idle);
+        if (idle)
+            QVERIFY2(f->windowTitle().endsWith(kIdle), qPrintable(f->windowTitle()));
+        else
+            QCOMPARE(G.CUR_MES, expected);
+        d.advance(60000);
+    }
+    // Playing at the end: items (they set the caption) over a drawing loop.
+    QVERIFY2(f->windowTitle().startsWith(seen.last()), qPrintable(f->windowTitle()));
+    QCOMPARE(f->drawLoops(), 1);
+}
+
+void tst_Display::scheduleEntryNamingNoMessage()
+{
+    DisplayFixture d;
+    d.schedule({{"無い", "0000", "2359"}}, QTime(12, 0));
+    Form1 *f = d.open();
+    d.advance(1);
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<無い>順番<0000>がありません")});
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("無い"));
+    // The component message loaded before plays on; the same entry is not reported again.
+    d.advance(3 * 60000);
+    QCOMPARE(d.sb.dialogs.shown.size(), 1);
+    QCOMPARE(d.sb.endCount, 0);
+    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(G.PART_TITLE, QStringLiteral("Velquin_100"));
+    QCOMPARE(f->itemCycles() + f->drawLoops() > 0, true);
+}
+
+void tst_Display::scheduleCheckEndsWhenSuspended()
+{
+    DisplayFixture d;
+    d.schedule(kDefaultSchedule, QTime(6, 59, 0));
+    Form1 *f = d.open();
+    d.advance(1);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    G.SUSPEND_FLAG = 1;
+    d.advance(60000);
+    QVERIFY(!f->Timer3.enabled());
+    G.SUSPEND_FLAG = 0;
+    d.advance(5 * 60000); // 07:05: another entry's time, but no check notices it
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    QVERIFY(!f->Timer3.enabled());
+}
+
+void tst_Display::scheduleKeepsOneLoopOfEach()
+{
+    // Two hours on one entry: one item cycle and one drawing loop all along, and the
+    // items keep their rhythm across the minute checks (700 shown + 1600 apart, so
+    // the checks fall on every phase of it).
+    DisplayFixture d;
+    Part p = items({"A", "B", "C"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("700"));
+    p.insert(QStringLiteral("表示間隔"), QStringLiteral("1600"));
+    p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("0"));
+    p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+    p.insert(QStringLiteral("渦2色"), QStringLiteral("65280"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.schedule({{"M", "0000", "0000"}}, QTime(12, 0));
+    QList<double> shows;
+    setItemObserver([&](bool shown) {
+        if (shown) shows << runtime().now();
+    });
+    Form1 *f = d.open();
+    d.advance(1100);
+    int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
+    for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
+        d.advance(50);
+        maxCycles = std::max(maxCycles, f->itemCycles());
+        maxLoops = std::max(maxLoops, f->drawLoops());
+        minLoops = std::min(minLoops, f->drawLoops());
+        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
+    }
+    setItemObserver({});
+    QCOMPARE(maxCycles, 1);
+    QCOMPARE(minCycles, 1);
+    QCOMPARE(maxLoops, 1);
+    QCOMPARE(minLoops, 1);
+    QVERIFY(shows.size() > 3000);
+    for (int i = 1; i < shows.size(); ++i)
+        if (shows.at(i) - shows.at(i - 1) != 2300)
+            QFAIL(qPrintable(QStringLiteral("item %1 came %2 ms after the one before")
+                                 .arg(i)
+                                 .arg(shows.at(i) - shows.at(i - 1))));
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("M"));
 }
 
 QTEST_MAIN(tst_Display)

@@ -8,18 +8,25 @@
 #include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "platform/Fonts.h"
+#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <limits>
 
 using namespace vlq;
 using namespace vlq::test;
@@ -59,6 +66,8 @@ private Q_SLOTS:
     void textToNumber();
     void roundHalfEven_data();
     void roundHalfEven();
+    void twipsToPixels_data();
+    void twipsToPixels();
 
     void checkText_data();
     void checkText();
@@ -76,6 +85,9 @@ private Q_SLOTS:
     void timer();
     void timerStoppedByItsOwnTick();
     void timerKeepsItsPeriodOverLongRuns();
+
+    void boxesShowTheirCharacters_data();
+    void boxesShowTheirCharacters();
 
     void fontsResolveToIpa_data();
     void fontsResolveToIpa();
@@ -124,6 +136,8 @@ void TestFoundationCore::textToNumber_data()
     QTest::newRow("point only") << u"."_qs << 0.0;
     QTest::newRow("two signs") << u"+-5"_qs << 0.0;
     QTest::newRow("full-width digits") << u"１２"_qs << 0.0;
+    QTest::newRow("beyond long long") << u"9223372036854775807"_qs << 9223372036854775807.0;
+    QTest::newRow("beyond double") << QString(400, u'9') << std::numeric_limits<double>::infinity();
 }
 
 void TestFoundationCore::textToNumber()
@@ -149,6 +163,17 @@ void TestFoundationCore::roundHalfEven_data()
     QTest::newRow("negative above half") << -2.6 << -3LL;
     QTest::newRow("whole") << 16777215.0 << 16777215LL;
     QTest::newRow("colour half") << 127.5 << 128LL;
+    // Stored numbers may be larger than any integer: the nearest end of the range.
+    constexpr long long top = std::numeric_limits<long long>::max();
+    constexpr long long bottom = std::numeric_limits<long long>::min();
+    QTest::newRow("2^63") << 9223372036854775808.0 << top;
+    QTest::newRow("1e20") << 1e20 << top;
+    QTest::newRow("-1e20") << -1e20 << bottom;
+    QTest::newRow("-2^63 fits") << -9223372036854775808.0 << bottom;
+    QTest::newRow("largest below 2^63") << 9223372036854774784.0 << 9223372036854774784LL;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << top;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << bottom;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0LL;
 }
 
 void TestFoundationCore::roundHalfEven()
@@ -156,6 +181,31 @@ void TestFoundationCore::roundHalfEven()
     QFETCH(double, value);
     QFETCH(long long, rounded);
     QCOMPARE(vlq::roundHalfEven(value), rounded);
+}
+
+void TestFoundationCore::twipsToPixels_data()
+{
+    // At 96 dpi a pixel is 15 twips.
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("backInTwips"); // fromPx(px)
+    constexpr int limit = 1 << 30;
+    QTest::newRow("inch") << 1440.0 << 96 << 1440;
+    QTest::newRow("half pixel rounds away from zero") << 7.5 << 1 << 15;
+    QTest::newRow("negative") << -300.0 << -20 << -300;
+    QTest::newRow("HEIGHT 99999999999") << 99999999999.0 << limit << limit;
+    QTest::newRow("far negative") << -99999999999.0 << -limit << -limit;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << limit << limit;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0 << 0;
+}
+
+void TestFoundationCore::twipsToPixels()
+{
+    QFETCH(double, twips);
+    QFETCH(int, px);
+    QFETCH(int, backInTwips);
+    QCOMPARE(Twips::toPx(twips), px);
+    QCOMPARE(Twips::fromPx(Twips::toPx(twips)), backInTwips);
 }
 
 void TestFoundationCore::checkText_data()
@@ -208,6 +258,12 @@ void TestFoundationCore::checkForm_data()
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
     QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
                                << QStringList{kBar};
+    // "^" raises the control above the others: the list keeps the creation order.
+    QTest::newRow("raised control keeps its place")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs, u"^E:it's"_qs} << 1 << 1 << QStringList{kBar};
+    // A spin box holds an inner line edit: it is not a control of the window.
+    QTest::newRow("inner line edit of a spin box is not a control")
+        << QStringList{u"S:5"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -219,9 +275,19 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &entry : controls) {
+    for (QString entry : controls) {
+        const bool raise = entry.startsWith(u'^');
+        if (raise)
+            entry.remove(0, 1);
         const QString text = entry.mid(2);
         switch (entry.at(0).unicode()) {
+        case u'S': {
+            auto *spin = new QSpinBox(&window);
+            spin->setValue(text.toInt());
+            spin->findChild<QLineEdit *>()->setText(u"a'b"_qs); // would be found by a walk of Qt's children
+            made << spin;
+            break;
+        }
         case u'E':
             made << new QLineEdit(text, &window);
             break;
@@ -238,6 +304,9 @@ void TestFoundationCore::checkForm()
             made << combo;
         }
         }
+        addControl(&window, made.last());
+        if (raise)
+            made.last()->lower(); // first in Qt's child order
     }
 
     int found = -1;
@@ -423,6 +492,45 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
 }
 
+void TestFoundationCore::boxesShowTheirCharacters_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<QString>("text");
+    const QString markup = QStringLiteral("<b>B</b><font color=red>RED</font>");
+    const QString entity = QStringLiteral("&lt;b&gt; &amp;");
+    QTest::newRow("message box, markup") << false << markup;
+    QTest::newRow("message box, entity") << false << entity;
+    QTest::newRow("input box, markup") << true << markup;
+    QTest::newRow("input box, entity") << true << entity;
+}
+
+void TestFoundationCore::boxesShowTheirCharacters()
+{
+    QFETCH(bool, input);
+    QFETCH(QString, text);
+    QtDialogs boxes;
+    QString seen = QStringLiteral("no box with the text was shown");
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                seen = markupSeenIn(label);
+        }
+        box->reject();
+    });
+    poll.start();
+    if (input)
+        boxes.inputBox(text, QStringLiteral("T"), {});
+    else
+        boxes.messageBox(text, Buttons::Ok, QStringLiteral("T"));
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
+}
+
 void TestFoundationCore::fontsResolveToIpa_data()
 {
     QTest::addColumn<QString>("family");
@@ -447,13 +555,16 @@ void TestFoundationCore::fontsResolveToIpa()
 
 void TestFoundationCore::startUpShowsDisplayWindow_data()
 {
+    const QString question = u"Velquin.MDBが見つかりません､新規作成しますか?"_qs;
     QTest::addColumn<bool>("existing");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<bool>("started");
-    QTest::addColumn<int>("questions");
-    QTest::newRow("first start, created") << false << Answer::Ok << true << 1;
-    QTest::newRow("first start, refused") << false << Answer::Cancel << false << 1;
-    QTest::newRow("current database") << true << Answer::Ok << true << 0;
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("first start, created") << false << Answer::Ok << true << QStringList{question};
+    QTest::newRow("first start, refused")
+        << false << Answer::Cancel << false
+        << QStringList{question, u"Velquin.MDBがないために処理が続行できないので終了します"_qs};
+    QTest::newRow("current database") << true << Answer::Ok << true << QStringList{};
 }
 
 void TestFoundationCore::startUpShowsDisplayWindow()
@@ -461,22 +572,27 @@ void TestFoundationCore::startUpShowsDisplayWindow()
     QFETCH(bool, existing);
     QFETCH(Answer, answer);
     QFETCH(bool, started);
-    QFETCH(int, questions);
+    QFETCH(QStringList, boxes);
     if (existing) m_box->createDefaultDatabase();
     m_box->copySampleMedia();
+    // Names left wrong on purpose: the start-up must set every one of them.
     resetProgramVars();
     G.DB_FILE.clear();
     G.T_PARTS.clear();
+    G.T_SET = u"設定2"_qs;
+    G.T_MES = u"ｽｹｼﾞｭｰﾙ"_qs;
     G.SUSPEND_FLAG = 1;
     m_box->dialogs.answers << answer;
 
     QCOMPARE(START_UP(), started);
-    int asked = 0;
-    for (const auto &shown : m_box->dialogs.shown)
-        asked += shown.buttons == Buttons::OkCancel ? 1 : 0;
-    QCOMPARE(asked, questions);
+    // Every box counts: the display's error boxes too, not only the questions.
+    QCOMPARE(m_box->dialogs.texts(), boxes);
     QCOMPARE(G.DB_FILE, u"Velquin.MDB"_qs);
     QCOMPARE(G.T_PARTS, u"Velq12"_qs);
+    QCOMPARE(G.T_SET, u"設定"_qs);
+    QCOMPARE(G.T_SET2, u"設定2"_qs);
+    QCOMPARE(G.T_SCHED, u"ｽｹｼﾞｭｰﾙ"_qs);
+    QCOMPARE(G.T_MES, u"暗示"_qs);
     QCOMPARE(G.PICTURE_OFFSET_X, 0.0);
     QCOMPARE(G.PICTURE_OFFSET_Y, -140.0);
     QCOMPARE(G.TEXT_SIZE_MIN, 10.0);
@@ -490,6 +606,9 @@ void TestFoundationCore::startUpShowsDisplayWindow()
         QCOMPARE(G.SUSPEND_FLAG, 0);
         QCOMPARE(m_box->endCount, 0);
         QVERIFY(visible >= 1);
+        // The message of the default settings row, at its first step.
+        QCOMPARE(G.CUR_MES, u"Velquin"_qs);
+        QCOMPARE(G.CUR_PART, u"Velquin_100"_qs);
     } else {
         QCOMPARE(m_box->endCount, 1);
         QCOMPARE(visible, 0);

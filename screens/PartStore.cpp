@@ -1,0 +1,80 @@
+#include "screens/PartStore.h"
+
+#include "app/SetCore.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "platform/Dialogs.h"
+#include "platform/TextRules.h"
+
+namespace vlq::PartStore {
+
+namespace {
+
+std::unique_ptr<Database> openDatabase()
+{
+    QString error;
+    auto db = Database::open(G.DB_FILE, &error);
+    if (!db)
+        throw SqlError(G.DB_FILE + QStringLiteral("がありません") +
+                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    return db;
+}
+
+QString whereTitle()
+{
+    return QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
+}
+
+QList<QSqlRecord> rowsOf(Database &db, const QString &title)
+{
+    return db.select(schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
+                         G.T_PARTS + whereTitle(),
+                     {title});
+}
+
+} // namespace
+
+std::optional<QSqlRecord> find(const QString &title)
+{
+    auto db = openDatabase();
+    const auto rows = rowsOf(*db, title);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first();
+}
+
+Saved save(const PartFields &fields)
+{
+    const QString title = trimBlanks(fields.title);
+    const QVariantList values = storedValues(fields);
+    auto db = openDatabase();
+    if (rowsOf(*db, title).isEmpty()) {
+        db->transaction(
+            [&] { db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), values); });
+        return Saved::Inserted;
+    }
+    // No transaction is held open while the user answers.
+    if (MsgBox(QStringLiteral("上書きしてよろしいですか?"), Buttons::OkCancel) != Answer::Ok)
+        return Saved::Cancelled;
+    QStringList sets;
+    for (const QString &c : schema::partsColumns())
+        sets << c + QStringLiteral(" = ?");
+    db->transaction([&] {
+        db->exec(QStringLiteral("UPDATE ") + G.T_PARTS + QStringLiteral(" SET ") +
+                     sets.join(QStringLiteral(", ")) + whereTitle(),
+                 QVariantList(values) << title);
+    });
+    return Saved::Overwritten;
+}
+
+bool remove(const QString &title)
+{
+    auto db = openDatabase();
+    bool found = false;
+    db->transaction([&] {
+        found = !rowsOf(*db, title).isEmpty();
+        if (found) db->exec(QStringLiteral("DELETE FROM ") + G.T_PARTS + whereTitle(), {title});
+    });
+    return found;
+}
+
+} // namespace vlq::PartStore
