@@ -248,47 +248,28 @@ void Form1::setBackColor(long long color)
 
 void Form1::clearSurface()
 {
-    const QSize px = size();
-    if (m_surface.size() != px)
-        m_surface = QImage(px.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m_surface.fill(vbColor(m_backColor));
-    m_dirty = QRect();
+    m_surface.clear(size(), vbColor(m_backColor));
     update();
 }
 
 void Form1::line(QPointF from, QPointF to, long long color, int widthPx)
 {
-    const QPointF a(Twips::toPxF(from.x()), Twips::toPxF(from.y()));
-    const QPointF b(Twips::toPxF(to.x()), Twips::toPxF(to.y()));
-    QPainter p(&m_surface);
-    p.setPen(QPen(vbColor(color), widthPx, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(a, b);
-    markDirty(QRectF(a, b).normalized(), widthPx);
+    m_surface.line(QPointF(Twips::toPxF(from.x()), Twips::toPxF(from.y())),
+                   QPointF(Twips::toPxF(to.x()), Twips::toPxF(to.y())), vbColor(color), widthPx);
 }
 
 void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
 {
-    const QPointF c(Twips::toPxF(centre.x()), Twips::toPxF(centre.y()));
-    const double r = Twips::toPxF(radius);
-    QPainter p(&m_surface);
-    p.setPen(QPen(vbColor(color), widthPx));
-    p.drawEllipse(c, r, r);
-    markDirty(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), widthPx);
-}
-
-void Form1::markDirty(const QRectF &px, int widthPx)
-{
-    const double m = widthPx / 2.0 + 1;
-    m_dirty |= px.adjusted(-m, -m, m, m).toAlignedRect();
+    m_surface.circle(QPointF(Twips::toPxF(centre.x()), Twips::toPxF(centre.y())),
+                     Twips::toPxF(radius), vbColor(color), widthPx);
 }
 
 void Form1::flushDirty()
 {
     // Once per frame: what the frame's batch drew reaches the screen in one repaint.
-    if (m_dirty.isNull())
-        return;
-    update(m_dirty);
-    m_dirty = QRect();
+    const QRect dirty = m_surface.takeDirty();
+    if (!dirty.isNull())
+        update(dirty);
 }
 
 void Form1::paintEvent(QPaintEvent *event)
@@ -297,7 +278,7 @@ void Form1::paintEvent(QPaintEvent *event)
     const QRect r = event->rect();
     if (m_surface.size() != size())
         p.fillRect(r, vbColor(m_backColor));
-    p.drawImage(r.topLeft(), m_surface, r);
+    p.drawImage(r.topLeft(), m_surface.image(), r);
 }
 
 // ---- load, layout, unload

@@ -7,6 +7,7 @@
 // a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
 // and Timer8 restarts the display once both are 0.
 
+#include "display/BackingImage.h"
 #include "display/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
@@ -65,7 +66,7 @@ public:
     PictureBox *Picture1Widget() const { return Picture1; }
     QPushButton *Command2Widget() const { return Command2; }
     long long BackColor() const { return m_backColor; }
-    const QImage &surface() const { return m_surface; }
+    const QImage &surface() const { return m_surface.image(); }
     // Yields the drawing loop has taken; for measurements.
     long long drawingYields() const { return m_host.slicesTaken(); }
     // Item cycles and drawing loops on the stack now (one of each while playing).
@@ -96,7 +97,6 @@ private:
     void clearSurface();
     void line(QPointF from, QPointF to, long long color, int widthPx) override;
     void circle(QPointF centre, double radius, long long color, int widthPx) override;
-    void markDirty(const QRectF &px, int widthPx);
     void flushDirty();
     void flashBackground();
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
@@ -126,8 +126,7 @@ private:
     bool m_frameFitted = false;
     int m_itemCycles = 0;
     int m_drawLoops = 0;
-    QImage m_surface;
-    QRect m_dirty; // drawn since the last frame, in pixels
+    BackingImage m_surface;
     VbTimer m_flashWait; // holds a background flash back under a flash limit
     Spirals m_spirals{*this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists

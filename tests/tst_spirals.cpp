@@ -3,10 +3,12 @@
 #include "TestSupport.h"
 
 #include "app/SetCore.h"
+#include "display/BackingImage.h"
 #include "display/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/TextRules.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void paceIsFixed();
     void flashLimitHoldsColourSwaps_data();
     void flashLimitHoldsColourSwaps();
+    void backingImageKeepsTheOrder_data();
+    void backingImageKeepsTheOrder();
 };
 
 void tst_Spirals::spiralShape_data()
@@ -444,6 +448,77 @@ void tst_Spirals::flashLimitHoldsColourSwaps()
         QVERIFY2(gap >= leastGap && gap <= mostGap,
                  qPrintable(QStringLiteral("spiral %1 came %2 ms after the last").arg(i).arg(gap)));
     }
+}
+
+struct Stroke
+{
+    bool isCircle;
+    QPointF a, b; // a circle: centre and (radius, 0)
+    QColor color;
+    int width;
+};
+using Strokes = QList<Stroke>;
+Q_DECLARE_METATYPE(Strokes)
+
+void tst_Spirals::backingImageKeepsTheOrder_data()
+{
+    QTest::addColumn<Strokes>("strokes");
+    Strokes spiral;
+    for (int round = 0; round < 4; ++round) {
+        QPointF at(40, 30);
+        double heading = 0;
+        for (int i = 0; i < 30; ++i) {
+            const QPointF to = at + QPointF(std::cos(heading), std::sin(heading)) * (1 + 3 * i);
+            spiral << Stroke{false, at, to, (i + round) % 2 ? Qt::red : Qt::green, 1};
+            at = to;
+            heading += 89 * M_PI / 180;
+        }
+    }
+    QTest::newRow("a spiral over itself, colours swapped") << spiral;
+    QTest::newRow("a crossing line between two copies")
+        << Strokes{{false, {5, 5}, {70, 50}, Qt::red, 3},
+                   {false, {5, 50}, {70, 5}, Qt::blue, 3},
+                   {false, {5, 5}, {70, 50}, Qt::red, 3},
+                   {false, {5, 50}, {70, 5}, Qt::green, 2}};
+    Strokes rings;
+    for (int round = 0; round < 3; ++round)
+        for (int z = 0; z < 8; ++z)
+            rings << Stroke{true,
+                            {40, 30},
+                            {5.0 * z + 1, 0},
+                            (z + round) % 2 ? Qt::white : Qt::blue,
+                            1 + z / 3};
+    QTest::newRow("rings drawn again in other colours") << rings;
+}
+
+void tst_Spirals::backingImageKeepsTheOrder()
+{
+    // Keeping only the last of repeated strokes must leave the same picture as painting all.
+    QFETCH(Strokes, strokes);
+    BackingImage backing;
+    backing.clear(QSize(80, 60), Qt::black);
+    QImage expected(80, 60, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter p(&expected);
+        for (const Stroke &s : strokes) {
+            p.setPen(QPen(s.color, s.width, Qt::SolidLine, Qt::RoundCap));
+            if (s.isCircle)
+                p.drawEllipse(s.a, s.b.x(), s.b.x());
+            else
+                p.drawLine(s.a, s.b);
+        }
+    }
+    for (const Stroke &s : strokes) {
+        if (s.isCircle)
+            backing.circle(s.a, s.b.x(), s.color, s.width);
+        else
+            backing.line(s.a, s.b, s.color, s.width);
+    }
+    QVERIFY(backing.pendingStrokes() < std::size_t(strokes.size()));
+    QVERIFY(backing.takeDirty().intersects(QRect(0, 0, 80, 60)));
+    QCOMPARE(backing.image(), expected);
+    QVERIFY(backing.takeDirty().isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_Spirals)
