@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <limits>
@@ -251,6 +252,12 @@ void TestFoundationCore::checkForm_data()
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
     QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
                                << QStringList{kBar};
+    // "^" raises the control above the others: the list keeps the creation order.
+    QTest::newRow("raised control keeps its place")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs, u"^E:it's"_qs} << 1 << 1 << QStringList{kBar};
+    // A spin box holds an inner line edit: it is not a control of the window.
+    QTest::newRow("inner line edit of a spin box is not a control")
+        << QStringList{u"S:5"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -262,9 +269,19 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &entry : controls) {
+    for (QString entry : controls) {
+        const bool raise = entry.startsWith(u'^');
+        if (raise)
+            entry.remove(0, 1);
         const QString text = entry.mid(2);
         switch (entry.at(0).unicode()) {
+        case u'S': {
+            auto *spin = new QSpinBox(&window);
+            spin->setValue(text.toInt());
+            spin->findChild<QLineEdit *>()->setText(u"a'b"_qs); // would be found by a walk of Qt's children
+            made << spin;
+            break;
+        }
         case u'E':
             made << new QLineEdit(text, &window);
             break;
@@ -281,6 +298,9 @@ void TestFoundationCore::checkForm()
             made << combo;
         }
         }
+        addControl(&window, made.last());
+        if (raise)
+            made.last()->lower(); // first in Qt's child order
     }
 
     int found = -1;
@@ -490,13 +510,16 @@ void TestFoundationCore::fontsResolveToIpa()
 
 void TestFoundationCore::startUpShowsDisplayWindow_data()
 {
+    const QString question = u"Velquin.MDBが見つかりません､新規作成しますか?"_qs;
     QTest::addColumn<bool>("existing");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<bool>("started");
-    QTest::addColumn<int>("questions");
-    QTest::newRow("first start, created") << false << Answer::Ok << true << 1;
-    QTest::newRow("first start, refused") << false << Answer::Cancel << false << 1;
-    QTest::newRow("current database") << true << Answer::Ok << true << 0;
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("first start, created") << false << Answer::Ok << true << QStringList{question};
+    QTest::newRow("first start, refused")
+        << false << Answer::Cancel << false
+        << QStringList{question, u"Velquin.MDBがないために処理が続行できないので終了します"_qs};
+    QTest::newRow("current database") << true << Answer::Ok << true << QStringList{};
 }
 
 void TestFoundationCore::startUpShowsDisplayWindow()
@@ -504,22 +527,27 @@ void TestFoundationCore::startUpShowsDisplayWindow()
     QFETCH(bool, existing);
     QFETCH(Answer, answer);
     QFETCH(bool, started);
-    QFETCH(int, questions);
+    QFETCH(QStringList, boxes);
     if (existing) m_box->createDefaultDatabase();
     m_box->copySampleMedia();
+    // Names left wrong on purpose: the start-up must set every one of them.
     resetProgramVars();
     G.DB_FILE.clear();
     G.T_PARTS.clear();
+    G.T_SET = u"設定2"_qs;
+    G.T_MES = u"ｽｹｼﾞｭｰﾙ"_qs;
     G.SUSPEND_FLAG = 1;
     m_box->dialogs.answers << answer;
 
     QCOMPARE(START_UP(), started);
-    int asked = 0;
-    for (const auto &shown : m_box->dialogs.shown)
-        asked += shown.buttons == Buttons::OkCancel ? 1 : 0;
-    QCOMPARE(asked, questions);
+    // Every box counts: the display's error boxes too, not only the questions.
+    QCOMPARE(m_box->dialogs.texts(), boxes);
     QCOMPARE(G.DB_FILE, u"Velquin.MDB"_qs);
     QCOMPARE(G.T_PARTS, u"Velq12"_qs);
+    QCOMPARE(G.T_SET, u"設定"_qs);
+    QCOMPARE(G.T_SET2, u"設定2"_qs);
+    QCOMPARE(G.T_SCHED, u"ｽｹｼﾞｭｰﾙ"_qs);
+    QCOMPARE(G.T_MES, u"暗示"_qs);
     QCOMPARE(G.PICTURE_OFFSET_X, 0.0);
     QCOMPARE(G.PICTURE_OFFSET_Y, -140.0);
     QCOMPARE(G.TEXT_SIZE_MIN, 10.0);
@@ -533,6 +561,9 @@ void TestFoundationCore::startUpShowsDisplayWindow()
         QCOMPARE(G.SUSPEND_FLAG, 0);
         QCOMPARE(m_box->endCount, 0);
         QVERIFY(visible >= 1);
+        // The message of the default settings row, at its first step.
+        QCOMPARE(G.CUR_MES, u"Velquin"_qs);
+        QCOMPARE(G.CUR_PART, u"Velquin_100"_qs);
     } else {
         QCOMPARE(m_box->endCount, 1);
         QCOMPARE(visible, 0);

@@ -542,7 +542,8 @@ void TestFoundationDb::countStepsRepairsLostMessages()
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '扇風機', '1200', '1300')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', 'ダイエット', '1800', '1900')"_qs});
-    if (scheduleLost) rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
+    if (scheduleLost)
+        rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
 
     long long n = -1;
     CNT_STEPS(group, n);
@@ -615,7 +616,7 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
         for (int i = 0; i < readings.size(); ++i)
             db->exec(u"INSERT INTO 暗示 ( ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番 ) VALUES ( ?,?,? ) ;"_qs,
                      {readings[i], QString::number(i),
-                      QStringLiteral("%1").arg(9 - i, 4, 10, QChar(u'0'))});
+                      QStringLiteral("%1").arg(11 - i, 4, 10, QChar(u'0'))});
         QStringList sorted;
         for (const auto &row : db->select(u"SELECT ｸﾞﾙｰﾌﾟ読み FROM 暗示"_qs +
                                           schema::orderByReading(u"ｸﾞﾙｰﾌﾟ読み"_qs) + u" ;"_qs))
@@ -623,12 +624,12 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
         QCOMPARE(sorted, (QStringList{u"あさひ"_qs, u"ｱﾒ"_qs, u"いぬ"_qs, u"カメラ"_qs,
                                       u"きつね"_qs, u"ｻｸﾗ"_qs, u"へや"_qs, u"ﾍﾞﾙｸｲﾝ"_qs}));
 
-        // 順番 keeps the plain text order of its zero-padded digits.
+        // 順番 keeps the plain text order of its zero-padded digits, also past 0009.
         QStringList orders;
         for (const auto &row : db->select(u"SELECT 順番 FROM 暗示 ORDER BY 順番 ;"_qs))
             orders << fieldText(row, u"順番"_qs);
-        QCOMPARE(orders, (QStringList{u"0002"_qs, u"0003"_qs, u"0004"_qs, u"0005"_qs, u"0006"_qs,
-                                      u"0007"_qs, u"0008"_qs, u"0009"_qs}));
+        QCOMPARE(orders, (QStringList{u"0004"_qs, u"0005"_qs, u"0006"_qs, u"0007"_qs, u"0008"_qs,
+                                      u"0009"_qs, u"0010"_qs, u"0011"_qs}));
     }
 }
 

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Velquin in run/ beside its sample media.
+# Installs what is missing, builds the program and its sample media (nothing
+# else), and starts Velquin in run/ beside the media.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
+build="${VLQ_RUN_BUILD:-$VLQ_ROOT/build-run}"
+
+vlq_require_display
 vlq_install "${VLQ_BUILD_PACKAGES[@]}"
-vlq_build OFF
+vlq_configure "$build" -DVLQ_WERROR=OFF
+vlq_build "$build" velquin
 
 work="$VLQ_ROOT/run"
 mkdir -p "$work"
-for f in "$VLQ_BUILD"/media/*; do
+for f in "$build"/media/*; do
     [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
 done
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "velquin: no display found (DISPLAY is not set); run this on a desktop or under Xvfb" >&2
-    exit 2
-fi
 cd "$work"
-exec "$VLQ_BUILD/velquin"
+exec "$build/velquin"

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Shared steps of run.sh and test.sh: install what is missing, then build.
+# Shared steps of run.sh and test.sh: install what is missing, configure, build.
+# Each script has its own build folder, so running one never rebuilds the other's.
 set -euo pipefail
 
 VLQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-VLQ_BUILD="${VLQ_BUILD:-$VLQ_ROOT/build}"
+VLQ_JOBS="${VLQ_JOBS:-$(nproc)}"
+
+# What the program needs to build and to run (qtbase_ja.qm gives the standard
+# buttons their Japanese texts).
+VLQ_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
+    libsqlite3-dev libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
+
+# What the tests need besides: a private X server, the X tools that read the
+# program's windows from outside, and setpriv for the runs as an unprivileged user.
+VLQ_TEST_PACKAGES=(xvfb xauth x11-utils xdotool util-linux)
 
 vlq_install() {
     local missing=()
@@ -27,11 +37,27 @@ vlq_install() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-VLQ_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
-    libsqlite3-dev libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+# vlq_configure FOLDER [CMAKE OPTION ...]
+vlq_configure() {
+    local folder="$1"
+    shift
+    cmake -S "$VLQ_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
 
+# vlq_build FOLDER [TARGET ...]; without targets, everything.
 vlq_build() {
-    local werror="${1:-OFF}"
-    cmake -S "$VLQ_ROOT" -B "$VLQ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLQ_WERROR="$werror" >/dev/null
-    cmake --build "$VLQ_BUILD" -j"$(nproc)"
+    local folder="$1"
+    shift
+    local targets=()
+    local t
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake --build "$folder" -j"$VLQ_JOBS" "${targets[@]}"
+}
+
+# A display the program can use; says so in one line when there is none.
+vlq_require_display() {
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "velquin: no display found (DISPLAY is not set); run this on a desktop or under Xvfb" >&2
+        exit 2
+    fi
 }
