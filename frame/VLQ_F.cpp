@@ -48,6 +48,8 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
     setWindowTitle(QStringLiteral("MDIForm1"));
     m_area->setObjectName(QStringLiteral("MDIClient"));
     m_area->setBackground(palette().brush(QPalette::Dark)); // the workspace colour
+    // A screen opened in normal state (the picture size window) stays so.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
     setOuterGeometry({1140, 1575, 7410, 3765});
 }
