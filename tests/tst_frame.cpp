@@ -2,6 +2,7 @@
 // the screen builder and its conventions (panel, help, focus, control list),
 // the frame's place and close, the message selection screen and the message
 // registration dialog, and all-or-nothing changes of the message table.
+#include "FrameFixture.h"
 #include "TestSupport.h"
 
 #include "app/SetCore.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,78 +35,7 @@ using namespace vlq;
 
 namespace {
 
-const QString kDb = QStringLiteral("Velquin.MDB");
-
-class FrameFixture
-{
-public:
-    FrameFixture()
-    {
-        sb.createDefaultDatabase();
-        G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
-        G.CUR_MES = QStringLiteral("Velquin");
-        installFontSubstitutes();
-    }
-    ~FrameFixture()
-    {
-        destroyVLQ_M();
-        delete VLQ_F();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void exec(const QStringList &sql) { test::rawExec(sb.path(kDb), sql); }
-    QList<QStringList> rows(const QString &sql) { return test::rawRows(sb.path(kDb), sql); }
-    QStringList steps(const QString &group)
-    {
-        QStringList out;
-        for (const QStringList &r :
-             rows(QStringLiteral(
-                      "SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '%1' ORDER BY 順番")
-                      .arg(group)))
-            out << r.join(u' ');
-        return out;
-    }
-    // A message of n steps named S0, S1, … with times 1000, 1001, ….
-    void makeMessage(const QString &group, int n)
-    {
-        QStringList sql;
-        for (int i = 0; i < n; ++i)
-            sql << QStringLiteral("INSERT INTO 暗示 VALUES ('%1', '%1', '%2', 'S%3', '%4')")
-                       .arg(group, orderText(i))
-                       .arg(i)
-                       .arg(1000 + i);
-        exec(sql);
-    }
-
-    Form9_0 *open()
-    {
-        showMDIForm1();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return VLQ_0();
-    }
-    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    static void chooseMessage(Form9_0 *s, const QString &name)
-    {
-        const auto found = s->List2->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        s->List2->setCurrentItem(found.first());
-    }
-    static void choosePart(Form9_0 *s, const QString &title)
-    {
-        const auto found = s->List1->findItems(title, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        s->List1->setCurrentItem(found.first());
-    }
-    static void clickRow(ReadOnlyGrid *grid, int row)
-    {
-        grid->scrollTo(grid->model()->index(row, 0));
-        const QRect r = grid->visualRect(grid->model()->index(row, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    test::Sandbox sb;
-};
+using test::FrameFixture;
 
 QRect px(double l, double t, double w, double h)
 {
@@ -129,6 +60,9 @@ private Q_SLOTS:
     void framePlace_data();
     void framePlace();
     void frameRecreatesMissingSettings();
+    void frameLoadFatal_data();
+    void frameLoadFatal();
+    void frameCloseFailureKeepsAll();
     void frameCaptionAndOneScreen();
     void frameCloseKeptOpen_data();
     void frameCloseKeptOpen();
@@ -374,6 +308,51 @@ void tst_Frame::frameRecreatesMissingSettings()
     QCOMPARE(f.sb.endCount, 0);
 }
 
+void tst_Frame::frameLoadFatal_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("database gone") << "file" << "Velquin.MDBがありません";
+    QTest::newRow("settings row gone") << "DELETE FROM 設定2" << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
+}
+
+void tst_Frame::frameLoadFatal()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, text);
+    FrameFixture f;
+    if (damage == u"file")
+        QVERIFY(QFile::remove(f.sb.path(test::kDb)));
+    else
+        f.exec({damage});
+    showMDIForm1();
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{text});
+    QCOMPARE(f.sb.endCount, 1);
+    QCOMPARE(f.sb.lastExitCode, 1);
+    QVERIFY(!VLQ_F());
+    QVERIFY(!VLQ_0());
+}
+
+void tst_Frame::frameCloseFailureKeepsAll()
+{
+    FrameFixture f;
+    f.open();
+    // 設定2 is written after 設定: its failure must take the first write back too.
+    f.exec({QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
+    const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
+    G.SCHEDULE_MODE = 1;
+    VLQ_F()->close();
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts().size(), 1);
+    QVERIFY(f.sb.dialogs.texts().first().startsWith(QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
+    QVERIFY(f.sb.dialogs.texts().first().contains(u"disk full"));
+    QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
+    QVERIFY(VLQ_F() && VLQ_F()->isVisible());
+    QVERIFY(VLQ_0());
+    QVERIFY(!VLQ_M());
+}
+
 void tst_Frame::frameCaptionAndOneScreen()
 {
     FrameFixture f;
@@ -404,7 +383,7 @@ void tst_Frame::frameCloseKeptOpen()
         QVERIFY(VLQ_5());
     }
     G.CUR_MES = message;
-    const QByteArray before = test::fileBytes(f.sb.path(kDb));
+    const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
     f.sb.dialogs.clear();
     VLQ_F()->close();
     f.settle();
@@ -415,7 +394,7 @@ void tst_Frame::frameCloseKeptOpen()
     QVERIFY(!VLQ_5());
     QCOMPARE(VLQ_F()->screens().size(), 1);
     QVERIFY(!VLQ_M());
-    QCOMPARE(test::fileBytes(f.sb.path(kDb)), before);
+    QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
 }
 
 void tst_Frame::frameCloseSaves()
