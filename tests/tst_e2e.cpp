@@ -34,14 +34,15 @@ QString displayTitle(const QString &part)
 const QString kMessageBox = QStringLiteral("^Velquin$");
 const QString kFrame = QStringLiteral("^Velquin V\\d{6}$");
 
-int countPixels(const QImage &image, QRgb colour)
+// Pixels above the bottom rows (where the 設定 button is) that the test accepts.
+template <class Accept> int countPixels(const QImage &image, Accept accept)
 {
     int n = 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
+    for (int y = 0; y < rgb.height() - 40; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x)
-            n += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+            n += accept(line[x]) ? 1 : 0;
     }
     return n;
 }
@@ -151,12 +152,17 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
         int bestText = 0, bestSpiral = 0;
         for (int i = 0; i < 30 && (bestText < 20 || bestSpiral < 200); ++i) {
             const QImage shot = Program::grab(display);
-            bestText = std::max(bestText, countPixels(shot, qRgb(255, 255, 255)));
-            bestSpiral = std::max(bestSpiral, countPixels(shot, qRgb(255, 0, 0)));
+            // The text is white (ﾒｯｾｰｼﾞ文字色); the spirals run through shades of red (渦1色 255).
+            bestText = std::max(bestText, countPixels(shot, [](QRgb c) {
+                                    return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255;
+                                }));
+            bestSpiral = std::max(bestSpiral, countPixels(shot, [](QRgb c) {
+                                      return qRed(c) >= 128 && qGreen(c) < 80 && qBlue(c) < 80;
+                                  }));
             QTest::qWait(150);
         }
         QVERIFY2(bestText >= 20, "no text item seen in white");
-        QVERIFY2(bestSpiral >= 200, "no spiral seen in red (渦1色 of Velquin_100)");
+        QVERIFY2(bestSpiral >= 200, "no spiral seen in red");
 
         // 設定 (bottom right of the window) opens the frame with the message selection.
         const QRect client = Program::geometry(display);
