@@ -93,6 +93,11 @@ void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
     g_playerFactory = std::move(factory);
 }
 
+std::unique_ptr<WavePlayer> makeWavePlayer()
+{
+    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+}
+
 void showVLQ_M()
 {
     if (!g_form1) {
@@ -140,7 +145,7 @@ Form1::Form1() : m_host(runtime())
     setPicture1({495, 255, 2070, 1380});
     setLabel1({3360, 600, 855, 375});
 
-    MMControl1 = g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+    MMControl1 = makeWavePlayer();
 
     Timer1.setOnTick([this] { Timer1_Timer(); });
     Timer2.setOnTick([this] { Timer2_Timer(); });

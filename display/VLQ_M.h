@@ -132,7 +132,9 @@ void destroyVLQ_M();
 // Told each time an item appears (true) or is taken away (false); for measurements.
 void setItemObserver(std::function<void(bool shown)> observer);
 
-// The sound device of new display windows; tests install a recorder.
+// The sound device of new windows that play sounds (the display, the file
+// choice); tests install a recorder.
 void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
+std::unique_ptr<WavePlayer> makeWavePlayer();
 
 } // namespace vlq
