@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace vlq {
 
@@ -42,10 +46,30 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
     return value;
 }
 
+bool installQtTranslation()
+{
+    // The program is Japanese whatever the user's locale says.
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        std::fputs("velquin: Qt's Japanese translation (qtbase_ja.qm, Debian package "
+                   "qt6-translations-l10n) is missing; standard buttons stay in English\n",
+                   stderr);
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 void installQtDialogs()
 {
     static QtDialogs instance;
     setDefaultDialogService(&instance);
+    installQtTranslation();
 }
 
 } // namespace vlq
