@@ -10,10 +10,7 @@ namespace vlq {
 
 ProgramVars G;
 
-void resetProgramVars()
-{
-    G = ProgramVars{};
-}
+void resetProgramVars() { G = ProgramVars{}; }
 
 namespace {
 
@@ -21,15 +18,14 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
 {
     QString error;
     auto db = Database::open(file, &error);
-    if (!db) throw SqlError(file + QStringLiteral(": ") + error);
+    if (!db)
+        throw SqlError(file + QStringLiteral(": ") + error);
     return db;
 }
 
 long long countOf(const QList<QSqlRecord> &rows)
 {
-    return rows.isEmpty()
-               ? 0
-               : roundHalfEven(textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))));
+    return rows.isEmpty() ? 0 : roundHalfEven(textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))));
 }
 
 } // namespace
@@ -37,20 +33,21 @@ long long countOf(const QList<QSqlRecord> &rows)
 long long CNT_ROWS(const QString &file, const QString &table)
 {
     auto db = openOrThrow(file);
-    return countOf(
-        db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table + QStringLiteral(" ;")));
+    return countOf(db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table +
+                              QStringLiteral(" ;")));
 }
 
 void CNT_STEPS(const QString &group, long long &count)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_MES +
-                        QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
     auto db = openOrThrow(G.DB_FILE);
     QList<QSqlRecord> rows;
     QSqlError error;
     if (!db->trySelect(sql, {group}, &rows, &error)) {
         // Only a missing table is repaired; any other failure is reported as it is.
-        if (db->hasTable(G.T_MES)) throw SqlError(error.text(), error.nativeErrorCode());
+        if (db->hasTable(G.T_MES))
+            throw SqlError(error.text(), error.nativeErrorCode());
         MsgBox(G.T_MES + QStringLiteral("がありません､新規作成します"));
         db->transaction([&] {
             MK_MES(*db);
@@ -100,19 +97,22 @@ long long STR_LEN(const QString &text)
 
 QString STR_LEFT(const QString &text, long long n)
 {
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     return text.left(qsizetype(std::min<long long>(n, text.size())));
 }
 
 QString STR_RIGHT(const QString &text, long long n)
 {
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     return text.right(qsizetype(std::min<long long>(n, text.size())));
 }
 
 QString STR_MID(const QString &text, long long start, long long length)
 {
-    if (start < 1 || length <= 0 || start > text.size()) return {};
+    if (start < 1 || length <= 0 || start > text.size())
+        return {};
     return text.mid(qsizetype(start - 1), qsizetype(std::min<long long>(length, text.size())));
 }
 

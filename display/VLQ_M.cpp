@@ -4,9 +4,11 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "display/PictureBox.h"
+#include "display/ScheduleMatch.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/PlainText.h"
 #include "platform/Program.h"
 #include "platform/QtWavePlayer.h"
 #include "platform/TextRules.h"
@@ -48,30 +50,43 @@ QString partsQuery()
            QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
-double num(const QSqlRecord &row, const QString &column)
+double num(const QSqlRecord &row, const QString &column) { return textToNumber(fieldText(row, column)); }
+
+// A caption's head and tail around the version and the current date and time.
+QString stampedCaption(const QString &head, const QString &tail)
 {
-    return textToNumber(fieldText(row, column));
+    const QDateTime now = runtime().wallClock();
+    return head + versionSuffix() + QStringLiteral(" (") +
+           now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(") ") + tail;
 }
+
+// Counts a running loop for as long as it is on the stack.
+class LoopCount
+{
+public:
+    explicit LoopCount(int &count) : m_count(count) { ++m_count; }
+    ~LoopCount() { --m_count; }
+    LoopCount(const LoopCount &) = delete;
+    LoopCount &operator=(const LoopCount &) = delete;
+
+private:
+    int &m_count;
+};
 
 double screenTwips(bool width)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen) return 0;
+    if (!screen)
+        return 0;
     const QRect r = screen->geometry();
     return Twips::fromPx(width ? r.width() : r.height());
 }
 
 } // namespace
 
-Form1 *VLQ_M()
-{
-    return g_form1.data();
-}
+Form1 *VLQ_M() { return g_form1.data(); }
 
-void setItemObserver(std::function<void(bool)> observer)
-{
-    g_itemObserver = std::move(observer);
-}
+void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
 
 void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
 {
@@ -83,16 +98,14 @@ void showVLQ_M()
     if (!g_form1) {
         g_form1 = new Form1;
         g_form1->Form_Load();
-        if (programEnded()) return;
+        if (programEnded())
+            return;
     }
     g_form1->show();
     g_form1->fitFrame();
 }
 
-void destroyVLQ_M()
-{
-    delete g_form1.data();
-}
+void destroyVLQ_M() { delete g_form1.data(); }
 
 Form1::Form1() : m_host(runtime())
 {
@@ -155,8 +168,10 @@ Form1::~Form1()
         G.STOP_FLAG = 1;
         m_host.drain();
     }
-    if (MMControl1) MMControl1->close();
-    if (g_form1 == this) g_form1 = nullptr;
+    if (MMControl1)
+        MMControl1->close();
+    if (g_form1 == this)
+        g_form1 = nullptr;
 }
 
 // ---- geometry
@@ -164,36 +179,15 @@ Form1::~Form1()
 namespace {
 // The stored twips while the window still has the pixels they gave it; a user's move
 // or resize reads back from the pixels. So a saved 5000 stays 5000, not 4995.
-double keptTwips(double stored, int px)
-{
-    return Twips::toPx(stored) == px ? stored : Twips::fromPx(px);
-}
+double keptTwips(double stored, int px) { return Twips::toPx(stored) == px ? stored : Twips::fromPx(px); }
 } // namespace
 
-double Form1::Left() const
-{
-    return keptTwips(m_outerLeft, frameGeometry().x());
-}
-double Form1::Top() const
-{
-    return keptTwips(m_outerTop, frameGeometry().y());
-}
-double Form1::Width() const
-{
-    return keptTwips(m_outerWidth, frameGeometry().width());
-}
-double Form1::Height() const
-{
-    return keptTwips(m_outerHeight, frameGeometry().height());
-}
-double Form1::ScaleWidth() const
-{
-    return Twips::fromPx(width());
-}
-double Form1::ScaleHeight() const
-{
-    return Twips::fromPx(height());
-}
+double Form1::Left() const { return keptTwips(m_outerLeft, frameGeometry().x()); }
+double Form1::Top() const { return keptTwips(m_outerTop, frameGeometry().y()); }
+double Form1::Width() const { return keptTwips(m_outerWidth, frameGeometry().width()); }
+double Form1::Height() const { return keptTwips(m_outerHeight, frameGeometry().height()); }
+double Form1::ScaleWidth() const { return Twips::fromPx(width()); }
+double Form1::ScaleHeight() const { return Twips::fromPx(height()); }
 
 void Form1::setOuterGeometry(double left, double top, double width, double height)
 {
@@ -255,7 +249,8 @@ void Form1::clearSurface()
 void Form1::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (m_surface.size() != size()) p.fillRect(rect(), vbColor(m_backColor));
+    if (m_surface.size() != size())
+        p.fillRect(rect(), vbColor(m_backColor));
     p.drawImage(QPoint(0, 0), m_surface);
 }
 
@@ -292,18 +287,21 @@ bool Form1::Form_Load()
     G.SUSPEND_FLAG = 1;
     double left = num(row, QStringLiteral("S_LEFT"));
     double top = num(row, QStringLiteral("S_TOP"));
-    if (left < 0 || left > screenTwips(true)) left = 0;
-    if (top < 0 || top > screenTwips(false)) top = 0;
-    setOuterGeometry(left, top, num(row, QStringLiteral("WIDTH")),
-                     num(row, QStringLiteral("HEIGHT")));
+    if (left < 0 || left > screenTwips(true))
+        left = 0;
+    if (top < 0 || top > screenTwips(false))
+        top = 0;
+    setOuterGeometry(left, top, num(row, QStringLiteral("WIDTH")), num(row, QStringLiteral("HEIGHT")));
     G.SUSPEND_FLAG = 0;
 
     G.SCHEDULE_MODE = num(row, QStringLiteral("SCHEDULE"));
     G.CUR_MES = fieldText(row, QStringLiteral("MES"));
-    // Schedule entries are read here once schedule mode is in.
+    if (G.SCHEDULE_MODE != 0)
+        loadSchedule();
 
     VLQ_SEL(G.CUR_MES, G.STEP_COUNT);
-    if (programEnded()) return false;
+    if (programEnded())
+        return false;
     if (G.STEP_COUNT > 1) {
         Timer7.setInterval(roundHalfEven(G.STEP_TIME));
         Timer7.setEnabled(true);
@@ -336,7 +334,8 @@ void Form1::startBlock()
 
 void Form1::LAYOUT_DSP()
 {
-    if (G.SUSPEND_FLAG != 0) return;
+    if (G.SUSPEND_FLAG != 0)
+        return;
     clearSurface();
     m_command2.left = ScaleWidth() - m_command2.width;
     m_command2.top = ScaleHeight() - m_command2.height;
@@ -359,7 +358,8 @@ void Form1::Form_Resize()
 
 void Form1::resizeEvent(QResizeEvent *)
 {
-    if (m_surface.size() != size()) clearSurface();
+    if (m_surface.size() != size())
+        clearSurface();
     Form_Resize();
     fitFrame();
 }
@@ -368,18 +368,17 @@ void Form1::fitFrame()
 {
     // The frame's size is known only once the window is on screen (with a window
     // manager, a little later still); the stored size is the outer one.
-    if (m_frameFitted || !isVisible()) return;
+    if (m_frameFitted || !isVisible())
+        return;
     const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0) return;
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
     m_frameFitted = true;
     resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
            std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
 }
 
-void Form1::moveEvent(QMoveEvent *)
-{
-    fitFrame();
-}
+void Form1::moveEvent(QMoveEvent *) { fitFrame(); }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
@@ -389,7 +388,8 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::Form_Unload()
 {
-    if (m_unloaded) return;
+    if (m_unloaded)
+        return;
     m_unloaded = true;
     G.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer9})
@@ -397,15 +397,15 @@ void Form1::Form_Unload()
     m_host.kick();
     try {
         auto db = Database::open(G.DB_FILE);
-        if (!db) throw SqlError(G.DB_FILE + fileMissingSuffix());
+        if (!db)
+            throw SqlError(G.DB_FILE + fileMissingSuffix());
         db->exec(QStringLiteral("UPDATE ") + G.T_SET +
                      QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
                  {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
-        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") +
-               e.text());
+        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") + e.text());
     }
     MMControl1->close();
     if (G.SUSPEND_FLAG == 1)
@@ -446,7 +446,8 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
 void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
 {
     auto db = Database::open(G.DB_FILE);
-    if (!db) return;
+    if (!db)
+        return;
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
     QList<QSqlRecord> rows;
     QSqlError error;
@@ -457,8 +458,8 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
         return;
     }
     if (rows.isEmpty()) {
-        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + GRP + QStringLiteral(">") + QStringLiteral("順番<") +
-               step + QStringLiteral(">がありません"));
+        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + GRP + QStringLiteral(">") + QStringLiteral("順番<") + step +
+               QStringLiteral(">がありません"));
         return;
     }
     MSG = fieldText(rows.first(), QStringLiteral("ﾒｯｾｰｼﾞ"));
@@ -469,7 +470,8 @@ void Form1::VLQ_SEL_2(const QString &title)
 {
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    if (G.SCHEDULE_MODE != 0) Timer3.setEnabled(false);
+    if (G.SCHEDULE_MODE != 0)
+        Timer3.setEnabled(false);
     Timer4.setEnabled(false);
     Timer9.setEnabled(false);
     Timer1.setInterval(1000);
@@ -496,9 +498,10 @@ void Form1::VLQ_SEL_2(const QString &title)
             G.TEXT_SIZE_MAX = num(r, QStringLiteral("文字ｻｲｽﾞMAX"));
             G.SHOW_INTERVAL = num(r, QStringLiteral("表示間隔"));
             G.SHOW_TIME = num(r, QStringLiteral("表示時間"));
-            const QString colorColumns[5] = {
-                QStringLiteral("渦1色"), QStringLiteral("渦2色"), QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
-                QStringLiteral("ﾒｯｾｰｼﾞ背景色"), QStringLiteral("画面背景色")};
+            const QString colorColumns[5] = {QStringLiteral("渦1色"), QStringLiteral("渦2色"),
+                                             QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
+                                             QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
+                                             QStringLiteral("画面背景色")};
             for (std::size_t i = 0; i < 5; ++i)
                 G.COLORS[i] = roundHalfEven(num(r, colorColumns[i]));
             for (std::size_t i = 0; i < 20; ++i) {
@@ -536,20 +539,19 @@ void Form1::VLQ_SEL_2(const QString &title)
     Timer5.setEnabled(false);
     Timer5.setInterval(roundHalfEven(G.SHOW_TIME));
     LAYOUT_DSP();
-    if (G.SCHEDULE_MODE != 0) Timer3.setEnabled(true);
+    if (G.SCHEDULE_MODE != 0)
+        Timer3.setEnabled(true);
 }
 
 void Form1::setCaption()
 {
-    const QDateTime now = runtime().wallClock();
-    setWindowTitle(G.PART_TITLE + versionSuffix() + QStringLiteral(" (") +
-                   now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(") ") +
-                   G.CAPTION_SUFFIX);
+    setWindowTitle(stampedCaption(G.PART_TITLE, G.CAPTION_SUFFIX));
 }
 
 Task Form1::Timer1_Timer()
 {
-    if (G.SUSPEND_FLAG != 0) co_return;
+    if (G.SUSPEND_FLAG != 0)
+        co_return;
     if (G.STOP_FLAG == 1) {
         G.SHOW_BUSY = 0;
         co_return;
@@ -557,16 +559,20 @@ Task Form1::Timer1_Timer()
     Timer1.setInterval(roundHalfEven(G.SHOW_INTERVAL));
     Timer1.setEnabled(false);
     G.SHOW_BUSY = 1;
+    const LoopCount running(m_itemCycles);
     setCaption();
 
     G.ITEM_INDEX = G.ITEM_INDEX + 1;
-    if (G.ITEM_INDEX > 19 || G.ITEM_TEXT.at(std::size_t(G.ITEM_INDEX)).isEmpty()) G.ITEM_INDEX = 0;
+    if (G.ITEM_INDEX > 19 || G.ITEM_TEXT.at(std::size_t(G.ITEM_INDEX)).isEmpty())
+        G.ITEM_INDEX = 0;
     if (G.TEXT_SIZE_MAX >= G.TEXT_SIZE_MIN) {
         G.FONT_SIZE = G.FONT_SIZE + 1;
-        if (G.FONT_SIZE > G.TEXT_SIZE_MAX) G.FONT_SIZE = G.TEXT_SIZE_MIN;
+        if (G.FONT_SIZE > G.TEXT_SIZE_MAX)
+            G.FONT_SIZE = G.TEXT_SIZE_MIN;
     } else {
         G.FONT_SIZE = G.FONT_SIZE - 1;
-        if (G.FONT_SIZE < G.TEXT_SIZE_MIN) G.FONT_SIZE = G.TEXT_SIZE_MAX;
+        if (G.FONT_SIZE < G.TEXT_SIZE_MIN)
+            G.FONT_SIZE = G.TEXT_SIZE_MAX;
     }
 
     const auto i = std::size_t(G.ITEM_INDEX);
@@ -581,7 +587,7 @@ Task Form1::Timer1_Timer()
         setPicture1(g);
         Picture1->raise();
     } else {
-        Label1->setText(item);
+        setPlainText(Label1, item);
         TwipsGeometry g;
         g.width = double(STR_LEN(item)) * 22 * G.FONT_SIZE / 2;
         g.height = 22 * G.FONT_SIZE;
@@ -597,13 +603,16 @@ Task Form1::Timer1_Timer()
         Label1->raise();
     }
     Command2->raise();
-    if (g_itemObserver) g_itemObserver(true);
+    if (g_itemObserver)
+        g_itemObserver(true);
 
     G.SHOW_WAIT = 1;
     Timer5.setEnabled(true);
     while (true) {
-        if (G.STOP_FLAG == 1) break;
-        if (G.SHOW_WAIT == 0) break;
+        if (G.STOP_FLAG == 1)
+            break;
+        if (G.SHOW_WAIT == 0)
+            break;
         co_await m_host.nextEvent();
     }
     if (G.STOP_FLAG == 1) {
@@ -611,7 +620,8 @@ Task Form1::Timer1_Timer()
         co_return;
     }
     hideItems();
-    if (g_itemObserver) g_itemObserver(false);
+    if (g_itemObserver)
+        g_itemObserver(false);
     Timer1.setEnabled(true);
     G.SHOW_BUSY = 0;
 }
@@ -624,17 +634,20 @@ void Form1::Timer5_Timer()
 
 void Form1::Timer7_Timer()
 {
-    if (G.STOP_FLAG == 1) return;
+    if (G.STOP_FLAG == 1)
+        return;
     G.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer7, &Timer9})
         t->setEnabled(false);
     hideItems();
     clearSurface();
     G.STEP_INDEX = G.STEP_INDEX + 1;
-    if (G.STEP_INDEX > G.STEP_COUNT - 1) G.STEP_INDEX = 0;
+    if (G.STEP_INDEX > G.STEP_COUNT - 1)
+        G.STEP_INDEX = 0;
     VLQ_MES_GET(G.CUR_MES, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
     VLQ_SEL_2(G.CUR_PART);
-    if (programEnded()) return;
+    if (programEnded())
+        return;
     Timer7.setInterval(roundHalfEven(G.STEP_TIME));
     Timer8.setInterval(1);
     Timer8.setEnabled(true);
@@ -657,18 +670,109 @@ void Form1::Timer8_Timer()
 
 void Form1::Timer4_Timer()
 {
-    if (G.STOP_FLAG == 1) return;
+    if (G.STOP_FLAG == 1)
+        return;
     const QString file = trimBlanks(G.SOUND_FILE);
-    if (!file.isEmpty()) MMControl1->play(file);
+    if (!file.isEmpty())
+        MMControl1->play(file);
+}
+
+// ---- schedule
+
+void Form1::loadSchedule()
+{
+    G.ACTIVE_TITLE.clear();
+    G.ACTIVE_START.clear();
+    G.ACTIVE_END.clear();
+    G.SCHED_TITLE.fill(QString());
+    G.SCHED_START.fill(QString());
+    G.SCHED_END.fill(QString());
+    auto db = Database::open(G.DB_FILE);
+    if (!db)
+        return; // no entries: the first check leaves the display idle
+    QList<QSqlRecord> rows;
+    db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+                      QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
+                  {}, &rows);
+    std::size_t i = 0;
+    for (const QSqlRecord &r : rows) {
+        if (i >= G.SCHED_TITLE.size())
+            break;
+        const QString title = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
+        if (title.isEmpty())
+            continue; // a title of blanks would end the entries that follow it
+        G.SCHED_TITLE[i] = title;
+        G.SCHED_START[i] = fieldText(r, QStringLiteral("開始"));
+        G.SCHED_END[i] = fieldText(r, QStringLiteral("終了"));
+        ++i;
+    }
 }
 
 void Form1::Timer3_Timer()
 {
-    // The minute rhythm of the schedule check; the check itself comes with schedule mode.
     Timer3.setEnabled(false);
-    if (Timer3.interval() < 60000) Timer3.setInterval(60000);
-    if (G.SUSPEND_FLAG != 0) return;
+    if (Timer3.interval() < 60000)
+        Timer3.setInterval(60000);
+    if (G.SUSPEND_FLAG != 0) {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
+            t->setEnabled(false);
+        return; // the window is being left: no more checks
+    }
+    const QString now = scheduleTime(runtime().wallClock().time());
+    const int found = findScheduleEntry(G.SCHED_TITLE, G.SCHED_START, G.SCHED_END, now);
+    if (found < 0) {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
+            t->setEnabled(false);
+        G.STOP_FLAG = 1;
+        G.ACTIVE_TITLE.clear();
+        G.ACTIVE_START.clear();
+        G.ACTIVE_END.clear();
+        // Idle shows nothing: no item left standing, no drawing.
+        hideItems();
+        setBackColor(G.COLORS[4]);
+        setWindowTitle(stampedCaption(applicationTitle(),
+                                      QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません")));
+    } else if (const auto i = std::size_t(found);
+               !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == G.SCHED_TITLE[i] &&
+               G.ACTIVE_START == G.SCHED_START[i] && G.ACTIVE_END == G.SCHED_END[i]) {
+        keepPlaying();
+    } else {
+        for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer9})
+            t->setEnabled(false);
+        G.STOP_FLAG = 1;
+        G.ACTIVE_TITLE = G.SCHED_TITLE[i];
+        G.ACTIVE_START = G.SCHED_START[i];
+        G.ACTIVE_END = G.SCHED_END[i];
+        G.CUR_MES = G.ACTIVE_TITLE;
+        VLQ_SEL(G.ACTIVE_TITLE, G.STEP_COUNT);
+        if (programEnded())
+            return;
+        Timer8.setInterval(1);
+        Timer8.setEnabled(true);
+    }
     Timer3.setEnabled(true);
+}
+
+void Form1::keepPlaying()
+{
+    // The same entry goes on. A loop that runs keeps running alone, and a timer that
+    // counts down a gap keeps its remaining time; only a timer whose loop is not
+    // running and that is not armed is started. A restart under way is Timer8's.
+    if (G.STOP_FLAG != 0)
+        return;
+    if (G.SHOW_BUSY == 0)
+        Timer1.setEnabled(true);
+    if (G.DISC_KIND == QStringLiteral("2")) {
+        Timer2.setEnabled(false);
+        if (!Timer9.enabled()) {
+            Timer9.setInterval(roundHalfEven(textToNumber(G.GRADATION_STEP)));
+            Timer9.setEnabled(true);
+        }
+    } else {
+        if (G.DRAW_BUSY == 0)
+            Timer2.setEnabled(true);
+        Timer9.setEnabled(false);
+    }
 }
 
 // ---- drawing
@@ -681,7 +785,9 @@ Task Form1::Timer2_Timer()
         co_return;
     }
     G.DRAW_BUSY = 1;
-    if (Timer2.interval() != 1) Timer2.setInterval(1);
+    const LoopCount running(m_drawLoops);
+    if (Timer2.interval() != 1)
+        Timer2.setInterval(1);
     co_await VLQ_DSP();
     G.DRAW_BUSY = 0;
 }
@@ -708,25 +814,23 @@ void Form1::Timer9_Timer()
 
 void Form1::showHelp(QObject *element, QMouseEvent *event)
 {
-    if (event->button() != Qt::RightButton || event->modifiers() != Qt::ShiftModifier) return;
+    if (event->button() != Qt::RightButton || event->modifiers() != Qt::ShiftModifier)
+        return;
     if (element == Command2)
-        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります"), Buttons::Ok,
-               QStringLiteral("設定ﾎﾞﾀﾝ"));
+        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります"), Buttons::Ok, QStringLiteral("設定ﾎﾞﾀﾝ"));
     else
         MsgBox(QStringLiteral("Velquinを実行しています") + QStringLiteral("\r\n") +
                    QStringLiteral("終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい"),
                Buttons::Ok, QStringLiteral("Velquinｳｨﾝﾄﾞｳ"));
 }
 
-void Form1::mousePressEvent(QMouseEvent *event)
-{
-    showHelp(this, event);
-}
+void Form1::mousePressEvent(QMouseEvent *event) { showHelp(this, event); }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == Label1) return true; // the label has no help of its own
+        if (watched == Label1)
+            return true; // the label has no help of its own
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == Picture1) {
             showHelp(watched, mouse);

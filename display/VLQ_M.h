@@ -65,6 +65,9 @@ public:
     QPushButton *Command2Widget() const { return Command2; }
     long long BackColor() const { return m_backColor; }
     const QImage &surface() const { return m_surface; }
+    // Item cycles and drawing loops on the stack now (one of each while playing).
+    int itemCycles() const { return m_itemCycles; }
+    int drawLoops() const { return m_drawLoops; }
 
     VbTimer Timer1, Timer2, Timer3, Timer4, Timer5, Timer7, Timer8, Timer9;
 
@@ -83,6 +86,8 @@ private:
     void Form_Resize();
     void Form_Unload();
     void startBlock();
+    void loadSchedule();
+    void keepPlaying();
     void setCaption();
     void setBackColor(long long color);
     void clearSurface();
@@ -111,6 +116,8 @@ private:
     long long m_backColor = 0;
     bool m_unloaded = false;
     bool m_frameFitted = false;
+    int m_itemCycles = 0;
+    int m_drawLoops = 0;
     QImage m_surface;
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };

@@ -235,6 +235,11 @@ SimRuntime::SimRuntime(QDateTime start) : m_start(std::move(start)) { m_maxCatch
 
 QDateTime SimRuntime::wallClock() const { return m_start.addMSecs(qint64(std::floor(m_time))); }
 
+void SimRuntime::setWallClock(const QDateTime &now)
+{
+    m_start = now.addMSecs(-qint64(std::floor(m_time)));
+}
+
 double SimRuntime::rnd()
 {
     if (!m_scripted.empty()) {

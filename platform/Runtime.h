@@ -138,6 +138,8 @@ public:
     void advance(double ms);       // runs everything due in the next ms milliseconds
     void runPending();             // runs posted work at the current instant
     double simTime() const { return m_time; }
+    // The clock jumps (sleep, time zone, daylight saving); timers keep their course.
+    void setWallClock(const QDateTime &now);
     void setRandomValues(std::vector<double> values); // used in order, then the generator
     void seed(std::uint64_t s) { m_gen.seed(s); }
 

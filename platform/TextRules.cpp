@@ -43,23 +43,28 @@ double textToNumber(const QString &text)
             break;
         }
     }
-    if (!seenDigit) return 0.0;
+    if (!seenDigit)
+        return 0.0;
     const double value = std::strtod(digits.constData(), nullptr);
     return negative ? -value : value;
 }
 
 long long roundHalfEven(double value)
 {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     // A stored number can be far beyond any integer; converting such a double is
     // undefined, so it is held at the nearest end of the range first.
     constexpr double kTop = 9223372036854775808.0; // 2^63
-    if (value >= kTop) return std::numeric_limits<long long>::max();
-    if (value < -kTop) return std::numeric_limits<long long>::min();
+    if (value >= kTop)
+        return std::numeric_limits<long long>::max();
+    if (value < -kTop)
+        return std::numeric_limits<long long>::min();
     const double floor = std::floor(value);
     const double diff = value - floor;
     long long result = static_cast<long long>(floor);
-    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0))) ++result;
+    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0)))
+        ++result;
     return result;
 }
 

@@ -12,21 +12,20 @@ double g_dpiOverride = 0.0;
 
 double logicalDpi()
 {
-    if (g_dpiOverride > 0.0) return g_dpiOverride;
+    if (g_dpiOverride > 0.0)
+        return g_dpiOverride;
     if (qGuiApp) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const double dpi = screen->logicalDotsPerInchY();
-            if (dpi > 0.0) return dpi;
+            if (dpi > 0.0)
+                return dpi;
         }
     }
     return 96.0;
 }
 } // namespace
 
-double perPixel()
-{
-    return 1440.0 / logicalDpi();
-}
+double perPixel() { return 1440.0 / logicalDpi(); }
 
 namespace {
 // Stored sizes can be any number. Results are held within +-2^30 so that the sum or
@@ -35,24 +34,16 @@ constexpr double kLimit = 1073741824.0;
 
 int clampedRound(double value)
 {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     return int(std::lround(std::clamp(value, -kLimit, kLimit)));
 }
 } // namespace
 
-int toPx(double twips)
-{
-    return clampedRound(twips / perPixel());
-}
+int toPx(double twips) { return clampedRound(twips / perPixel()); }
 
-int fromPx(int px)
-{
-    return clampedRound(double(px) * perPixel());
-}
+int fromPx(int px) { return clampedRound(double(px) * perPixel()); }
 
-void setLogicalDpiForTesting(double dpi)
-{
-    g_dpiOverride = dpi;
-}
+void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }
 
 } // namespace vlq::Twips

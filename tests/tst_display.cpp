@@ -12,8 +12,8 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QPushButton>
 #include <QRawFont>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,7 +66,8 @@ public:
             QVERIFY(q.prepare(sql));
             for (int i = 0; i < values.size(); ++i)
                 q.bindValue(i, values.at(i));
-            if (!q.exec()) QFAIL(qPrintable(q.lastError().text()));
+            if (!q.exec())
+                QFAIL(qPrintable(q.lastError().text()));
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -102,12 +103,22 @@ public:
                      const QStringList &orders = {})
     {
         for (int i = 0; i < steps.size(); ++i)
-            exec(QStringLiteral(
-                     "INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
+            exec(QStringLiteral("INSERT INTO 暗示 (ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間) VALUES (?,?,?,?,?)"),
                  {group, group,
                   orders.isEmpty() ? QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')) : orders.at(i),
                   steps.at(i).first, steps.at(i).second});
         exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {group});
+    }
+
+    // Schedule mode on, with entries (title, start, end), the clock at the given time of day.
+    void schedule(const QList<QStringList> &entries, const QTime &clock)
+    {
+        exec(QStringLiteral("DELETE FROM ｽｹｼﾞｭｰﾙ"));
+        for (const QStringList &e : entries)
+            exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+                 {QString(), e.at(0), e.at(1), e.at(2)});
+        exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = '1'"));
+        sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), clock));
     }
 
     Form1 *open()
@@ -124,6 +135,18 @@ public:
 
     test::Sandbox sb;
 };
+
+const QString kIdle = QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません");
+
+// What the window says at a time of day: the playing caption or the idle one.
+QString caption(const QString &head, const QTime &at, const QString &tail)
+{
+    return head + QStringLiteral(" V980628 (06-28-1998 ") +
+           at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ") + tail;
+}
+
+using Entries = QList<QStringList>;
+const Entries kDefaultSchedule = {{"睡眠薬", "2300", "0700"}, {"強壮剤", "0701", "2259"}};
 
 Part items(const QStringList &texts)
 {
@@ -145,6 +168,8 @@ private Q_SLOTS:
     void fontSizes_data();
     void fontSizes();
     void labelSizeFromByteLength();
+    void itemsAreDrawnAsTheirCharacters_data();
+    void itemsAreDrawnAsTheirCharacters();
     void textPlacement_data();
     void textPlacement();
     void picturePlacement();
@@ -170,26 +195,31 @@ private Q_SLOTS:
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
+    void scheduleChoosesByTime_data();
+    void scheduleChoosesByTime();
+    void scheduleFollowsTheClock_data();
+    void scheduleFollowsTheClock();
+    void scheduleEntryNamingNoMessage();
+    void scheduleCheckEndsWhenSuspended();
+    void scheduleKeepsOneLoopOfEach();
 };
 
 void tst_Display::itemOrder_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three items start at the second")
-        << QStringList{"A", "B", "C"} << QStringList{"B", "C", "A", "B", "C", "A"};
+    QTest::newRow("three items start at the second") << QStringList{"A", "B", "C"}
+                                                     << QStringList{"B", "C", "A", "B", "C", "A"};
     QStringList twenty, order;
     for (int i = 0; i < 20; ++i)
         twenty << QStringLiteral("T%1").arg(i);
     for (int i = 1; i < 20; ++i)
         order << QStringLiteral("T%1").arg(i);
-    order << "T0"
-          << "T1"
-          << "T2";
+    order << "T0" << "T1" << "T2";
     QTest::newRow("twenty items wrap after 19") << twenty << order;
     QTest::newRow("one item") << QStringList{"A"} << QStringList{"A", "A", "A"};
-    QTest::newRow("gap ends the list")
-        << QStringList{"A", "B", "", "D"} << QStringList{"B", "A", "B", "A"};
+    QTest::newRow("gap ends the list") << QStringList{"A", "B", "", "D"}
+                                       << QStringList{"B", "A", "B", "A"};
 }
 
 void tst_Display::itemOrder()
@@ -215,12 +245,9 @@ void tst_Display::fontSizes_data()
     QTest::addColumn<QString>("min");
     QTest::addColumn<QString>("max");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("10 to 12 cycles") << "10"
-                                     << "12" << QList<double>{11, 12, 10, 11, 12, 10};
-    QTest::newRow("max below min stays at max") << "12"
-                                                << "10" << QList<double>{10, 10, 10, 10};
-    QTest::newRow("equal bounds") << "15"
-                                  << "15" << QList<double>{15, 15, 15};
+    QTest::newRow("10 to 12 cycles") << "10" << "12" << QList<double>{11, 12, 10, 11, 12, 10};
+    QTest::newRow("max below min stays at max") << "12" << "10" << QList<double>{10, 10, 10, 10};
+    QTest::newRow("equal bounds") << "15" << "15" << QList<double>{15, 15, 15};
 }
 
 void tst_Display::fontSizes()
@@ -273,6 +300,29 @@ void tst_Display::labelSizeFromByteLength()
         QVERIFY(raw.supportsCharacter(c));
 }
 
+void tst_Display::itemsAreDrawnAsTheirCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold and red") << QStringLiteral("<b>B</b><font color=red>RED</font>");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"Velquin.BMP\">");
+    QTest::newRow("entity") << QStringLiteral("&lt;b&gt;");
+}
+
+void tst_Display::itemsAreDrawnAsTheirCharacters()
+{
+    QFETCH(QString, text);
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    d.addPart(QStringLiteral("P"), items({QStringLiteral("A"), text}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    d.advance(1000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(d.labelText(), text);
+    const QString seen = test::markupSeenIn(VLQ_M()->Label1Widget());
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
+}
+
 void tst_Display::textPlacement_data()
 {
     QTest::addColumn<QString>("text");
@@ -283,8 +333,8 @@ void tst_Display::textPlacement_data()
     // Outer size 6435 x 6345 twips; the offscreen frame takes 2 pixels on each side,
     // leaving a client area of 6375 x 6285. Size 20.
     QTest::newRow("fits") << QStringLiteral("あいうえお") << 0.5 << 0.25 << 825.0 << 2500.0;
-    QTest::newRow("halves round to even")
-        << QStringLiteral("あいうえお") << 0.00005 << 0.00035 << 0.0 << 4.0;
+    QTest::newRow("halves round to even") << QStringLiteral("あいうえお") << 0.00005 << 0.00035
+                                           << 0.0 << 4.0;
     // 20 full-width characters are 8800 twips wide: 5000 mod -2425 is 150.
     QTest::newRow("wider than the window")
         << QStringLiteral("あいうえおかきくけこさしすせそたちつてと") << 0.5 << 0.99 << 150.0
@@ -386,8 +436,8 @@ void tst_Display::itemTiming()
             changes.append({d.now(), shown});
         }
     }
-    const QList<QPair<double, bool>> expected = {{1000, true},  {1250, false}, {1950, true},
-                                                 {2200, false}, {2900, true},  {3150, false}};
+    const QList<QPair<double, bool>> expected = {
+        {1000, true}, {1250, false}, {1950, true}, {2200, false}, {2900, true}, {3150, false}};
     QCOMPARE(changes.mid(0, expected.size()), expected);
 }
 
@@ -397,12 +447,9 @@ void tst_Display::zeroTimes_data()
     QTest::addColumn<QString>("interval");
     QTest::addColumn<int>("itemsSeen");
     QTest::addColumn<bool>("stillShown");
-    QTest::newRow("display time 0: the first item stays") << "0"
-                                                          << "100" << 1 << true;
-    QTest::newRow("interval 0: one item only") << "100"
-                                               << "0" << 1 << false;
-    QTest::newRow("blank interval reads as 0") << "100"
-                                               << " " << 1 << false;
+    QTest::newRow("display time 0: the first item stays") << "0" << "100" << 1 << true;
+    QTest::newRow("interval 0: one item only") << "100" << "0" << 1 << false;
+    QTest::newRow("blank interval reads as 0") << "100" << " " << 1 << false;
 }
 
 void tst_Display::zeroTimes()
@@ -422,7 +469,8 @@ void tst_Display::zeroTimes()
     bool shown = false;
     for (int t = 0; t < 30000; t += 10) {
         d.advance(10);
-        if (d.labelShown() && !shown) ++seen;
+        if (d.labelShown() && !shown)
+            ++seen;
         shown = d.labelShown();
     }
     QCOMPARE(seen, itemsSeen);
@@ -434,8 +482,9 @@ void tst_Display::captionCarriesVersionAndDate_data()
     QTest::addColumn<QString>("schedule");
     QTest::addColumn<QString>("caption");
     QTest::newRow("plain") << "0" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ");
+    // At noon the sample schedule plays 強壮剤.
     QTest::newRow("schedule mode")
-        << "1" << QStringLiteral("Velquin_100 V980628 (06-28-1998 12:00:01) ｽｹｼﾞｭｰﾙ実行");
+        << "1" << QStringLiteral("強壮剤 V980628 (06-28-1998 12:00:01) ｽｹｼﾞｭｰﾙ実行");
 }
 
 void tst_Display::captionCarriesVersionAndDate()
@@ -445,7 +494,7 @@ void tst_Display::captionCarriesVersionAndDate()
     DisplayFixture d;
     d.exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = ?"), {schedule});
     Form1 *f = d.open();
-    d.advance(1000);
+    d.advance(1002); // in schedule mode the first check restarts the display first
     QCOMPARE(f->windowTitle(), caption);
 }
 
@@ -462,7 +511,8 @@ void tst_Display::stepsFollowTheirTimes()
     QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
     for (int t = 0; t < 119000; t += 1) {
         d.advance(1);
-        if (G.PART_TITLE != changes.last().second) changes.append({d.now(), G.PART_TITLE});
+        if (G.PART_TITLE != changes.last().second)
+            changes.append({d.now(), G.PART_TITLE});
     }
     QStringList order;
     for (const auto &c : changes)
@@ -559,18 +609,12 @@ void tst_Display::geometryFromSettings_data()
     QTest::addColumn<QString>("top");
     QTest::addColumn<double>("expectedLeft");
     QTest::addColumn<double>("expectedTop");
-    QTest::newRow("stored") << "300"
-                            << "450" << 300.0 << 450.0;
-    QTest::newRow("negative left") << "-300"
-                                   << "450" << 0.0 << 450.0;
-    QTest::newRow("top below the screen") << "300"
-                                          << "12015" << 300.0 << 0.0;
-    QTest::newRow("at the screen's edge") << "12000"
-                                          << "12000" << 12000.0 << 12000.0;
-    QTest::newRow("left beyond the screen") << "12015"
-                                            << "15" << 0.0 << 15.0;
-    QTest::newRow("blanks around the digits") << " 600 "
-                                              << " 750" << 600.0 << 750.0;
+    QTest::newRow("stored") << "300" << "450" << 300.0 << 450.0;
+    QTest::newRow("negative left") << "-300" << "450" << 0.0 << 450.0;
+    QTest::newRow("top below the screen") << "300" << "12015" << 300.0 << 0.0;
+    QTest::newRow("at the screen's edge") << "12000" << "12000" << 12000.0 << 12000.0;
+    QTest::newRow("left beyond the screen") << "12015" << "15" << 0.0 << 15.0;
+    QTest::newRow("blanks around the digits") << " 600 " << " 750" << 600.0 << 750.0;
 }
 
 void tst_Display::geometryFromSettings()
@@ -601,10 +645,9 @@ void tst_Display::closeSavesGeometryAndEnds()
     f->close();
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(RecordingPlayer::closes, 1);
-    QCOMPARE(
-        test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
-                      QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
-        (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
+             (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
     QCOMPARE(G.STOP_FLAG, 1);
     QCOMPARE(G.SHOW_BUSY, 0);
 }
@@ -655,14 +698,12 @@ void tst_Display::missingStep()
     d.addPart(QStringLiteral("P"), items({"A", "B"}));
     d.addPart(QStringLiteral("Q"), items({"C", "D"}));
     // Two rows, but the second is stored as step 0002: step 0001 does not exist.
-    d.playMessage(QStringLiteral("睡眠"),
-                  {{QStringLiteral("P"), QStringLiteral("3000")},
-                   {QStringLiteral("Q"), QStringLiteral("3000")}},
+    d.playMessage(QStringLiteral("睡眠"), {{QStringLiteral("P"), QStringLiteral("3000")},
+                                           {QStringLiteral("Q"), QStringLiteral("3000")}},
                   {QStringLiteral("0000"), QStringLiteral("0002")});
     d.open();
     d.advance(3000);
-    QCOMPARE(d.sb.dialogs.texts(),
-             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
+    QCOMPARE(d.sb.dialogs.texts(), QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<睡眠>順番<0001>がありません")});
     QCOMPARE(G.CUR_PART, QStringLiteral("P"));
     QCOMPARE(G.PART_TITLE, QStringLiteral("P"));
     QCOMPARE(G.STEP_TIME, 3000.0);
@@ -721,19 +762,19 @@ void tst_Display::helpBoxes_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("title");
     const QString window = QStringLiteral("Velquinｳｨﾝﾄﾞｳ");
-    QTest::newRow("window") << "Form1" << Qt::RightButton
-                            << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
+    QTest::newRow("window") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                            << window;
     QTest::newRow("picture") << "Picture1" << Qt::RightButton
                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << window;
     QTest::newRow("button") << "Command2" << Qt::RightButton
                             << Qt::KeyboardModifiers(Qt::ShiftModifier)
                             << QStringLiteral("設定ﾎﾞﾀﾝ");
-    QTest::newRow("label has none")
-        << "Label1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+    QTest::newRow("label has none") << "Label1" << Qt::RightButton
+                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
     QTest::newRow("no shift") << "Form1" << Qt::RightButton << Qt::KeyboardModifiers() << QString();
     QTest::newRow("shift and control")
-        << "Form1" << Qt::RightButton
-        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << QString();
+        << "Form1" << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
+        << QString();
     QTest::newRow("left button") << "Form1" << Qt::LeftButton
                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
 }
@@ -749,7 +790,8 @@ void tst_Display::helpBoxes()
     QWidget *target = element == QStringLiteral("Form1") ? f : f->findChild<QWidget *>(element);
     QVERIFY(target);
     // Bring hidden items into view so that they can be clicked.
-    if (target == f->Label1Widget() || target == f->Picture1Widget()) target->move(10, 10);
+    if (target == f->Label1Widget() || target == f->Picture1Widget())
+        target->move(10, 10);
     const QPoint at = target == f ? QPoint(5, 5) : QPoint(2, 2);
     QTest::mousePress(target, button, modifiers, at);
     QTest::mouseRelease(target, button, modifiers, at);
@@ -762,8 +804,7 @@ void tst_Display::helpBoxes()
     QCOMPARE(d.sb.dialogs.shown.first().buttons, Buttons::Ok);
     const QString text = element == QStringLiteral("Command2")
                              ? QStringLiteral("ﾒｯｾｰｼﾞの設定画面に移ります")
-                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×"
-                                              "(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
+                             : QStringLiteral("Velquinを実行しています\r\n終了する時はｳｨﾝﾄﾞｳ右上の×(ｺﾝﾄﾛｰﾙﾎﾞｯｸｽ)をｸﾘｯｸして下さい");
     QCOMPARE(d.sb.dialogs.shown.first().text, text);
     QCOMPARE(d.sb.endCount, 0);
 }
@@ -783,6 +824,196 @@ void tst_Display::layoutAfterResize()
     QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
     QVERIFY(!d.pictureShown());        // a resize hides the picture
     QCOMPARE(f->command2().left, 9000.0 - 615);
+}
+
+void tst_Display::scheduleChoosesByTime_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QTime>("clock");
+    QTest::addColumn<QString>("playing"); // empty: idle
+
+    QTest::newRow("default, 23:00") << kDefaultSchedule << QTime(23, 0) << "睡眠薬";
+    QTest::newRow("default, 07:00") << kDefaultSchedule << QTime(7, 0) << "睡眠薬";
+    QTest::newRow("default, 07:01") << kDefaultSchedule << QTime(7, 1) << "強壮剤";
+    QTest::newRow("default, 22:59") << kDefaultSchedule << QTime(22, 59) << "強壮剤";
+    QTest::newRow("1200 to 1200 is the whole day")
+        << Entries{{"睡眠薬", "1200", "1200"}} << QTime(3, 0) << "睡眠薬";
+    QTest::newRow("1300 to 1200 covers the night")
+        << Entries{{"睡眠薬", "1300", "1200"}} << QTime(0, 30) << "睡眠薬";
+    QTest::newRow("1300 to 1200 leaves a gap")
+        << Entries{{"睡眠薬", "1300", "1200"}} << QTime(12, 30) << "";
+    // Stored in the other order: the load orders them by start.
+    QTest::newRow("overlap, the earlier start wins")
+        << Entries{{"強壮剤", "1000", "1400"}, {"睡眠薬", "0800", "1200"}} << QTime(11, 0)
+        << "睡眠薬";
+    QTest::newRow("blanks trimmed")
+        << Entries{{" 強壮剤 ", " 1000", "1400 "}} << QTime(11, 0) << "強壮剤";
+    QTest::newRow("blank end trimmed: not over midnight")
+        << Entries{{"強壮剤", "1300", " 1400"}} << QTime(15, 0) << "";
+    QTest::newRow("blank titles are no entries")
+        << Entries{{"", "0000", "2359"}, {"   ", "0001", "2359"}, {"強壮剤", "0800", "1200"}}
+        << QTime(11, 0) << "強壮剤";
+    QTest::newRow("no entries") << Entries{} << QTime(11, 0) << "";
+
+    // Entries of one or two minutes from 00:00 on, then one from 20:00 to 21:00.
+    Entries early;
+    for (int i = 0; i < 101; ++i) {
+        const QTime t = QTime(0, 0).addSecs(60 * i);
+        early << QStringList{"睡眠薬", t.toString("HHmm"), t.addSecs(60).toString("HHmm")};
+    }
+    QTest::newRow("101 entries are all read")
+        << (early.mid(1) << QStringList{"強壮剤", "2000", "2100"}) << QTime(20, 30) << "強壮剤";
+    QTest::newRow("the 102nd entry is not")
+        << (early << QStringList{"強壮剤", "2000", "2100"}) << QTime(20, 30) << "";
+}
+
+void tst_Display::scheduleChoosesByTime()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QTime, clock);
+    QFETCH(QString, playing);
+    DisplayFixture d;
+    d.schedule(entries, clock);
+    Form1 *f = d.open();
+    d.advance(1); // the first check
+    QCOMPARE(G.ACTIVE_TITLE, playing);
+    d.advance(1100);
+    QCOMPARE(d.sb.dialogs.texts(), QStringList());
+    if (playing.isEmpty()) {
+        QCOMPARE(f->windowTitle(), caption(QStringLiteral("Velquin"), clock, kIdle));
+        QCOMPARE(G.STOP_FLAG, 1);
+        QVERIFY(!d.labelShown() && !d.pictureShown());
+        QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
+    } else {
+        QCOMPARE(G.CUR_MES, playing);
+        QCOMPARE(G.PART_TITLE, playing); // each sample message has its namesake's one step
+        QVERIFY(d.labelShown());
+        QCOMPARE(f->windowTitle(),
+                 caption(playing, clock.addSecs(1), QStringLiteral("ｽｹｼﾞｭｰﾙ実行")));
+    }
+}
+
+void tst_Display::scheduleFollowsTheClock_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QTime>("clock");      // at load
+    QTest::addColumn<QStringList>("seen"); // what plays after each minute check, from the first
+
+    // The checks fall at 07:00:30 and 07:01:30.
+    QTest::newRow("switch at the check after 07:01")
+        << kDefaultSchedule << QTime(7, 0, 29, 999) << QStringList{"睡眠薬", "強壮剤", "強壮剤"};
+
+    // Idle from the first check at or after 12:00, playing from the first at or after 13:00.
+    QStringList gap{"強壮剤", "強壮剤"};
+    for (int i = 0; i < 60; ++i)
+        gap << "";
+    gap << "睡眠薬"
+        << "睡眠薬";
+    QTest::newRow("gap from 12:00 to 12:59")
+        << Entries{{"強壮剤", "0600", "1159"}, {"睡眠薬", "1300", "2359"}} << QTime(11, 58, 30)
+        << gap;
+}
+
+void tst_Display::scheduleFollowsTheClock()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QTime, clock);
+    QFETCH(QStringList, seen);
+    DisplayFixture d;
+    d.schedule(entries, clock);
+    Form1 *f = d.open();
+    d.advance(2); // the check and the restart after it
+    for (int k = 0; k < seen.size(); ++k) {
+        QCOMPARE(G.ACTIVE_TITLE, seen.at(k));
+        const QString expected = seen.at(k);
+        const bool idle = expected.isEmpty();
+        QCOMPARE(G.STOP_FLAG == 1, idle);
+        if (idle)
+            QVERIFY2(f->windowTitle().endsWith(kIdle), qPrintable(f->windowTitle()));
+        else
+            QCOMPARE(G.CUR_MES, expected);
+        d.advance(60000);
+    }
+    // Playing at the end: items (they set the caption) over a drawing loop.
+    QVERIFY2(f->windowTitle().startsWith(seen.last()), qPrintable(f->windowTitle()));
+    QCOMPARE(f->drawLoops(), 1);
+}
+
+void tst_Display::scheduleEntryNamingNoMessage()
+{
+    DisplayFixture d;
+    d.schedule({{"無い", "0000", "2359"}}, QTime(12, 0));
+    Form1 *f = d.open();
+    d.advance(1);
+    QCOMPARE(d.sb.dialogs.texts(),
+             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<無い>順番<0000>がありません")});
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("無い"));
+    // The component message loaded before plays on; the same entry is not reported again.
+    d.advance(3 * 60000);
+    QCOMPARE(d.sb.dialogs.shown.size(), 1);
+    QCOMPARE(d.sb.endCount, 0);
+    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(G.PART_TITLE, QStringLiteral("Velquin_100"));
+    QCOMPARE(f->itemCycles() + f->drawLoops() > 0, true);
+}
+
+void tst_Display::scheduleCheckEndsWhenSuspended()
+{
+    DisplayFixture d;
+    d.schedule(kDefaultSchedule, QTime(6, 59, 0));
+    Form1 *f = d.open();
+    d.advance(1);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    G.SUSPEND_FLAG = 1;
+    d.advance(60000);
+    QVERIFY(!f->Timer3.enabled());
+    G.SUSPEND_FLAG = 0;
+    d.advance(5 * 60000); // 07:05: another entry's time, but no check notices it
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    QVERIFY(!f->Timer3.enabled());
+}
+
+void tst_Display::scheduleKeepsOneLoopOfEach()
+{
+    // Two hours on one entry: one item cycle and one drawing loop all along, and the
+    // items keep their rhythm across the minute checks (700 shown + 1600 apart, so
+    // the checks fall on every phase of it).
+    DisplayFixture d;
+    Part p = items({"A", "B", "C"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("700"));
+    p.insert(QStringLiteral("表示間隔"), QStringLiteral("1600"));
+    p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("0"));
+    p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+    p.insert(QStringLiteral("渦2色"), QStringLiteral("65280"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.schedule({{"M", "0000", "0000"}}, QTime(12, 0));
+    QList<double> shows;
+    setItemObserver([&](bool shown) {
+        if (shown) shows << runtime().now();
+    });
+    Form1 *f = d.open();
+    d.advance(1100);
+    int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
+    for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
+        d.advance(50);
+        maxCycles = std::max(maxCycles, f->itemCycles());
+        maxLoops = std::max(maxLoops, f->drawLoops());
+        minLoops = std::min(minLoops, f->drawLoops());
+        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
+    }
+    setItemObserver({});
+    QCOMPARE(maxCycles, 1);
+    QCOMPARE(minCycles, 1);
+    QCOMPARE(maxLoops, 1);
+    QCOMPARE(minLoops, 1);
+    QVERIFY(shows.size() > 3000);
+    for (int i = 1; i < shows.size(); ++i)
+        if (shows.at(i) - shows.at(i - 1) != 2300)
+            QFAIL(qPrintable(QStringLiteral("item %1 came %2 ms after the one before")
+                                 .arg(i)
+                                 .arg(shows.at(i) - shows.at(i - 1))));
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("M"));
 }
 
 QTEST_MAIN(tst_Display)

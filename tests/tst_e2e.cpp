@@ -216,7 +216,8 @@ void tst_E2E::fatalStartEndsTheProcess()
         const auto box = waitForWindow(display, p, [&](const XWindow &w) {
             return !answered.contains(w.id) && w.title == vlq::applicationTitle();
         });
-        QVERIFY2(box, qPrintable(u"no box for "_qs + key));
+        QVERIFY2(box, qPrintable(u"no box for %1; exit %2: %3"_qs.arg(key).arg(p.exitCode()).arg(
+                          QString::fromUtf8(p.readAllStandardError()))));
         answered << box->id;
         pressKey(display, *box, key);
     }
@@ -251,7 +252,7 @@ void tst_E2E::titlesAreTheCaptionsAlone()
                                      u" \\(\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) $"_qs);
     const auto form = waitForWindow(
         display, p, [](const XWindow &w) { return w.title.startsWith(u"Velquin_100"_qs); });
-    QVERIFY(form);
+    QVERIFY2(form, p.readAllStandardError().constData());
     QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
 
     // A help box is titled by its element alone.

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontInfo>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +86,9 @@ private Q_SLOTS:
     void timer();
     void timerStoppedByItsOwnTick();
     void timerKeepsItsPeriodOverLongRuns();
+
+    void boxesShowTheirCharacters_data();
+    void boxesShowTheirCharacters();
 
     void fontsResolveToIpa_data();
     void fontsResolveToIpa();
@@ -256,6 +261,12 @@ void TestFoundationCore::checkForm_data()
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
     QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
                                << QStringList{kBar};
+    // "^" raises the control above the others: the list keeps the creation order.
+    QTest::newRow("raised control keeps its place")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs, u"^E:it's"_qs} << 1 << 1 << QStringList{kBar};
+    // A spin box holds an inner line edit: it is not a control of the window.
+    QTest::newRow("inner line edit of a spin box is not a control")
+        << QStringList{u"S:5"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -267,9 +278,19 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &entry : controls) {
+    for (QString entry : controls) {
+        const bool raise = entry.startsWith(u'^');
+        if (raise)
+            entry.remove(0, 1);
         const QString text = entry.mid(2);
         switch (entry.at(0).unicode()) {
+        case u'S': {
+            auto *spin = new QSpinBox(&window);
+            spin->setValue(text.toInt());
+            spin->findChild<QLineEdit *>()->setText(u"a'b"_qs); // would be found by a walk of Qt's children
+            made << spin;
+            break;
+        }
         case u'E':
             made << new QLineEdit(text, &window);
             break;
@@ -286,6 +307,9 @@ void TestFoundationCore::checkForm()
             made << combo;
         }
         }
+        addControl(&window, made.last());
+        if (raise)
+            made.last()->lower(); // first in Qt's child order
     }
 
     int found = -1;
@@ -469,6 +493,45 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(plain[i], 33.0 * (i + 1));
     for (int i = 0; i < rearmed.size(); ++i)
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
+}
+
+void TestFoundationCore::boxesShowTheirCharacters_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<QString>("text");
+    const QString markup = QStringLiteral("<b>B</b><font color=red>RED</font>");
+    const QString entity = QStringLiteral("&lt;b&gt; &amp;");
+    QTest::newRow("message box, markup") << false << markup;
+    QTest::newRow("message box, entity") << false << entity;
+    QTest::newRow("input box, markup") << true << markup;
+    QTest::newRow("input box, entity") << true << entity;
+}
+
+void TestFoundationCore::boxesShowTheirCharacters()
+{
+    QFETCH(bool, input);
+    QFETCH(QString, text);
+    QtDialogs boxes;
+    QString seen = QStringLiteral("no box with the text was shown");
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                seen = markupSeenIn(label);
+        }
+        box->reject();
+    });
+    poll.start();
+    if (input)
+        boxes.inputBox(text, QStringLiteral("T"), {});
+    else
+        boxes.messageBox(text, Buttons::Ok, QStringLiteral("T"));
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
 void TestFoundationCore::fontsResolveToIpa_data()

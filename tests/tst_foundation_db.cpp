@@ -542,7 +542,8 @@ void TestFoundationDb::countStepsRepairsLostMessages()
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '扇風機', '1200', '1300')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', 'ダイエット', '1800', '1900')"_qs});
-    if (scheduleLost) rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
+    if (scheduleLost)
+        rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
 
     long long n = -1;
     CNT_STEPS(group, n);
