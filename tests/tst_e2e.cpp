@@ -255,18 +255,18 @@ void tst_E2E::titlesAreTheCaptionsAlone()
     QVERIFY2(form, p.readAllStandardError().constData());
     QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
 
-    // A help box is titled by its element alone.
-    const QStringList geometry =
-        runX(display, u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, form->id})
-            .split(u'\n', Qt::SkipEmptyParts);
+    // A help box is titled by its element alone: Shift + right button on the 設定
+    // button, in the bottom right corner (a point relative to the window).
     QMap<QString, int> g;
-    for (const QString &line : geometry)
+    for (const QString &line :
+         runX(display, u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, form->id})
+             .split(u'\n', Qt::SkipEmptyParts))
         g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
-    const QString x = QString::number(g[u"X"_qs] + g[u"WIDTH"_qs] - 8);
-    const QString y = QString::number(g[u"Y"_qs] + g[u"HEIGHT"_qs] - 8);
+    const QString x = QString::number(g[u"WIDTH"_qs] - 8);
+    const QString y = QString::number(g[u"HEIGHT"_qs] - 8);
     runX(display, u"xdotool"_qs,
-         {u"mousemove"_qs, x, y, u"keydown"_qs, u"shift"_qs, u"click"_qs, u"3"_qs, u"keyup"_qs,
-          u"shift"_qs});
+         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"keydown"_qs, u"shift"_qs,
+          u"click"_qs, u"3"_qs, u"keyup"_qs, u"shift"_qs});
     const auto help = waitForWindow(display, p, [&](const XWindow &w) {
         return w.id != form->id && w.title.startsWith(u"設定ﾎﾞﾀﾝ"_qs);
     });
@@ -275,7 +275,8 @@ void tst_E2E::titlesAreTheCaptionsAlone()
     pressKey(display, *help, u"Return"_qs);
 
     // The 設定 button leads to the frame window, titled by the program and its version.
-    runX(display, u"xdotool"_qs, {u"mousemove"_qs, x, y, u"click"_qs, u"1"_qs});
+    runX(display, u"xdotool"_qs,
+         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"click"_qs, u"1"_qs});
     const auto frame = waitForWindow(display, p, [&](const XWindow &w) {
         return w.title.startsWith(vlq::applicationTitle() + vlq::versionSuffix());
     });

@@ -22,11 +22,14 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
 #include <limits>
 
 using namespace vlq;
@@ -53,7 +56,7 @@ class TestFoundationCore final : public QObject
     std::unique_ptr<Sandbox> m_box;
 
 private Q_SLOTS:
-    void initTestCase() { installFontSubstitutes(); }
+    void initTestCase();
     void init() { m_box = std::make_unique<Sandbox>(); }
     void cleanup()
     {
@@ -97,7 +100,30 @@ private Q_SLOTS:
     void startUpShowsDisplayWindow();
     void standardButtonsInJapanese_data();
     void standardButtonsInJapanese();
+
+private:
+    QTemporaryDir m_locales;
+    QByteArray m_commaLocale; // empty when none could be made
 };
+
+void TestFoundationCore::initTestCase()
+{
+    installFontSubstitutes();
+    // A German locale, made privately so that the test needs no system setup.
+    QProcess def;
+    def.start(QStringLiteral("localedef"),
+              {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+               QStringLiteral("UTF-8"), m_locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (def.waitForFinished(30000) && def.exitStatus() == QProcess::NormalExit &&
+        def.exitCode() == 0) {
+        qputenv("LOCPATH", QFile::encodeName(m_locales.path()));
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && *std::localeconv()->decimal_point == ',')
+            m_commaLocale = "de_DE.UTF-8";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    if (m_commaLocale.isEmpty())
+        qWarning("no locale with a decimal comma could be made (localedef of the locales package)");
+}
 
 void TestFoundationCore::trimBlanks_data()
 {
@@ -148,6 +174,13 @@ void TestFoundationCore::textToNumber()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(vlq::textToNumber(text), value);
+    // The same on a desktop whose locale writes a decimal comma.
+    if (!m_commaLocale.isEmpty()) {
+        QVERIFY(std::setlocale(LC_NUMERIC, m_commaLocale.constData()));
+        const double underComma = vlq::textToNumber(text);
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(underComma, value);
+    }
 }
 
 void TestFoundationCore::roundHalfEven_data()
