@@ -4,37 +4,106 @@
 #include "platform/TextRules.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace vlq {
 
-QList<QWidget *> controlList(QWidget *window)
+namespace {
+
+// Lives as a child object of its window (not a widget, so never a control itself).
+class ControlRegistry final : public QObject
 {
-    if (!window)
-        return {};
-    return window->findChildren<QWidget *>();
+public:
+    explicit ControlRegistry(QWidget *window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("vlq-controls"));
+    }
+    QList<QPointer<QWidget>> controls;
+};
+
+ControlRegistry *registryOf(QWidget *window, bool create)
+{
+    if (!window) return nullptr;
+    ControlRegistry *r = nullptr;
+    for (QObject *child : window->children()) {
+        if ((r = dynamic_cast<ControlRegistry *>(child))) break;
+    }
+    if (!r && create) r = new ControlRegistry(window);
+    return r;
 }
 
-namespace {
 // The text of a text box or combo box; nullopt for any other control.
 std::optional<QString> boxText(QWidget *w)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (qobject_cast<QComboBox *>(w->parentWidget()))
-            return std::nullopt; // the combo box itself is checked
-        return e->text();
-    }
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-        return t->toPlainText();
-    if (auto *t = qobject_cast<QTextEdit *>(w))
-        return t->toPlainText();
+    if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w)) return c->currentText();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w)) return t->toPlainText();
+    if (auto *t = qobject_cast<QTextEdit *>(w)) return t->toPlainText();
     return std::nullopt;
 }
+
+// A click places the cursor after the focus arrived; the selection is made
+// again when that click ends.
+class SelectOnFocus final : public QObject
+{
+public:
+    explicit SelectOnFocus(QLineEdit *box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            SEL_ALL(m_box);
+            m_fromClick = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_fromClick) {
+                m_fromClick = false;
+                // Let the box finish the click first, then select over it.
+                m_box->event(event);
+                SEL_ALL(m_box);
+                return true;
+            }
+            break;
+        case QEvent::FocusOut:
+            m_fromClick = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+    bool m_fromClick = false;
+};
+
 } // namespace
+
+void addControl(QWidget *window, QWidget *control)
+{
+    if (!window || !control) return;
+    auto *r = registryOf(window, true);
+    if (!r->controls.contains(control)) r->controls.append(control);
+}
+
+QList<QWidget *> controlList(QWidget *window)
+{
+    QList<QWidget *> out;
+    if (auto *r = registryOf(window, false)) {
+        for (const QPointer<QWidget> &w : r->controls) {
+            if (w) out.append(w.data());
+        }
+    }
+    return out;
+}
 
 int CHK_FORM(QWidget *window, int &index)
 {
@@ -49,12 +118,25 @@ int CHK_FORM(QWidget *window, int &index)
     return 0;
 }
 
+void focusControl(QWidget *window, int index)
+{
+    if (QWidget *w = controlList(window).value(index)) w->setFocus(Qt::OtherFocusReason);
+}
+
 void SEL_ALL(QLineEdit *box)
 {
-    if (!box)
-        return;
+    if (!box) return;
     const long long length = STR_LEN(box->text());
     box->setSelection(0, int(std::min<long long>(length, box->text().size())));
+}
+
+void selectAllOnFocus(QLineEdit *box)
+{
+    if (!box) return;
+    for (QObject *child : box->children()) {
+        if (dynamic_cast<SelectOnFocus *>(child)) return;
+    }
+    box->installEventFilter(new SelectOnFocus(box));
 }
 
 } // namespace vlq

@@ -7,14 +7,23 @@ class QWidget;
 
 namespace vlq {
 
-// The controls of a window in the order they were created.
+// Each window keeps its own list of controls in the order they were created;
+// raise(), lower() and the inner widgets of composite controls do not change it.
+void addControl(QWidget *window, QWidget *control);
 QList<QWidget *> controlList(QWidget *window);
 
 // 1 when a text box of the window holds ' or | (message shown; index = its
 // position in the control list), else 0.
 int CHK_FORM(QWidget *window, int &index);
 
+// Gives the focus to control index of the window's control list.
+void focusControl(QWidget *window, int index);
+
 // Selects the whole text of the box.
 void SEL_ALL(QLineEdit *box);
+
+// The box selects its whole text whenever it gains the focus: by Tab, by a
+// mouse click (which would otherwise place the cursor) or from the program.
+void selectAllOnFocus(QLineEdit *box);
 
 } // namespace vlq

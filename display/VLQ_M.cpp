@@ -8,6 +8,7 @@
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/PlainText.h"
 #include "platform/Program.h"
 #include "platform/QtWavePlayer.h"
 #include "platform/TextRules.h"
@@ -586,7 +587,7 @@ Task Form1::Timer1_Timer()
         setPicture1(g);
         Picture1->raise();
     } else {
-        Label1->setText(item);
+        setPlainText(Label1, item);
         TwipsGeometry g;
         g.width = double(STR_LEN(item)) * 22 * G.FONT_SIZE / 2;
         g.height = 22 * G.FONT_SIZE;

@@ -1,39 +1,185 @@
 #include "frame/VLQ_F.h"
 
+#include "app/SetCore.h"
 #include "display/VLQ_M.h"
+#include "frame/ChildScreen.h"
+#include "frame/FrameSettings.h"
 #include "platform/Dialogs.h"
+#include "platform/Program.h"
+#include "platform/Twips.h"
 #include "platform/Version.h"
+#include "screens/VLQ_0.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 
 namespace vlq {
 
 namespace {
+
 QPointer<MDIForm1> g_frame;
+
+double screenTwips(bool width)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    const QRect r = screen->geometry();
+    return Twips::fromPx(width ? r.width() : r.height());
 }
 
-MDIForm1::MDIForm1()
+// The stored twips while the window still has the pixels they gave it.
+double keptTwips(double stored, int px)
+{
+    return Twips::toPx(stored) == px ? stored : Twips::fromPx(px);
+}
+
+} // namespace
+
+MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("MDIForm1"));
+    m_area->setObjectName(QStringLiteral("MDIClient"));
+    m_area->setBackground(palette().brush(QPalette::Dark)); // the workspace colour
+    setCentralWidget(m_area);
+    setOuterGeometry({1140, 1575, 7410, 3765});
+}
+
+bool MDIForm1::Form_Load()
+{
     setWindowTitle(applicationTitle() + versionSuffix());
-    resize(656, 490);
+    const auto place = loadFramePlace(screenTwips(true), screenTwips(false));
+    if (!place) return false;
+    setOuterGeometry(*place);
+    return true;
+}
+
+QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
+{
+    QMdiSubWindow *sub = m_area->addSubWindow(screen);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(screen->windowTitle());
+    screen->Form_Load();
+    if (screen->isUnloaded()) return sub;
+    if (screen->design().maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    screen->centrePanel();
+    m_area->setActiveSubWindow(sub);
+    return sub;
+}
+
+QList<ChildScreen *> MDIForm1::screens() const
+{
+    QList<ChildScreen *> out;
+    for (QMdiSubWindow *sub : m_area->subWindowList()) {
+        if (auto *s = qobject_cast<ChildScreen *>(sub->widget()); s && !s->isUnloaded()) out << s;
+    }
+    return out;
+}
+
+double MDIForm1::Left() const
+{
+    return keptTwips(m_left, frameGeometry().x());
+}
+double MDIForm1::Top() const
+{
+    return keptTwips(m_top, frameGeometry().y());
+}
+double MDIForm1::Width() const
+{
+    return keptTwips(m_width, frameGeometry().width());
+}
+double MDIForm1::Height() const
+{
+    return keptTwips(m_height, frameGeometry().height());
+}
+double MDIForm1::ScaleWidth() const
+{
+    return Twips::fromPx(m_area->viewport()->width());
+}
+double MDIForm1::ScaleHeight() const
+{
+    return Twips::fromPx(m_area->viewport()->height());
+}
+
+void MDIForm1::setOuterGeometry(const FramePlace &place)
+{
+    m_left = place.left;
+    m_top = place.top;
+    m_width = place.width;
+    m_height = place.height;
+    move(Twips::toPx(place.left), Twips::toPx(place.top));
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(1, Twips::toPx(place.width) - frame.width()),
+           std::max(1, Twips::toPx(place.height) - frame.height()));
+}
+
+void MDIForm1::fitFrame()
+{
+    // The window manager's frame is known only once the window is on screen.
+    if (m_frameFitted || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    m_frameFitted = true;
+    resize(std::max(1, Twips::toPx(m_width) - frame.width()),
+           std::max(1, Twips::toPx(m_height) - frame.height()));
+}
+
+void MDIForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitFrame();
+}
+
+void MDIForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitFrame();
 }
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
+    // The child screens close first, as they would in any frame window.
+    for (ChildScreen *s : screens())
+        s->unload();
+    const FramePlace place{Left(), Top(), Width(), Height()};
+    if (saveFrameClose(place) != FrameClose::Saved) {
+        event->ignore();
+        showVLQ_0();
+        return;
+    }
     event->accept();
     showVLQ_M();
 }
 
-MDIForm1 *VLQ_F() { return g_frame.data(); }
+MDIForm1 *VLQ_F()
+{
+    return g_frame.data();
+}
 
 void showMDIForm1()
 {
-    if (!g_frame)
+    if (!g_frame) {
         g_frame = new MDIForm1;
+        if (!g_frame->Form_Load()) {
+            delete g_frame.data();
+            return;
+        }
+    }
     g_frame->show();
+    showVLQ_0();
+}
+
+void unloadMDIForm1()
+{
+    if (g_frame) g_frame->close();
 }
 
 } // namespace vlq

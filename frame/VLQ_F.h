@@ -1,21 +1,61 @@
 #pragma once
 
+// The frame window of the settings: one child screen at a time, maximised
+// (the file and picture size choices of a component message open over theirs).
+// Its close checks the chosen message, stores the choice and its own place,
+// and returns to the display window.
+
 #include <QMainWindow>
+
+class QMdiArea;
+class QMdiSubWindow;
 
 namespace vlq {
 
-// The frame window of the settings. Closing it returns to the display window.
+class ChildScreen;
+struct FramePlace;
+
 class MDIForm1 final : public QMainWindow
 {
 public:
     MDIForm1();
 
+    // Caption and stored place; false when the program ended instead.
+    bool Form_Load();
+
+    // Puts the screen into a child window (maximised unless its design says otherwise) and loads
+    // it.
+    QMdiSubWindow *addChild(ChildScreen *screen);
+    QMdiArea *area() const { return m_area; }
+    QList<ChildScreen *> screens() const;
+
+    // Outer place in twips, and the inner size of the area the screens live in.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    void setOuterGeometry(const FramePlace &place);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitFrame();
+
+    QMdiArea *m_area;
+    double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;
+    bool m_frameFitted = false;
 };
 
+// The frame window (nullptr while it is not loaded).
 MDIForm1 *VLQ_F();
-// Shows the frame window (and its first screen), loading it if needed.
+// Loads the frame and shows it with the message selection screen.
 void showMDIForm1();
+// Closes the frame as the user would (the close checks run; it may stay open).
+void unloadMDIForm1();
 
 } // namespace vlq

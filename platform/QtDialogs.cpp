@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace vlq {
@@ -25,6 +26,7 @@ Answer QtDialogs::messageBox(const QString &text, Buttons buttons, const QString
                     buttons == Buttons::Ok ? QMessageBox::Ok
                                            : (QMessageBox::Ok | QMessageBox::Cancel),
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // the text may hold names from the database
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
@@ -33,13 +35,22 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
                                            const QString &defaultText)
 {
     TicksPaused paused;
-    bool ok = false;
-    const QString value = QInputDialog::getText(QApplication::activeWindow(), title,
-                                                forDisplay(prompt), QLineEdit::Normal,
-                                                defaultText, &ok);
-    if (!ok)
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(forDisplay(prompt));
+    box.setTextValue(defaultText);
+    // Neither markup nor a buddy's mnemonic: an "&" of the prompt stays an "&".
+    // The dialog joins label and line edit when it lays itself out, so that comes first.
+    box.adjustSize();
+    for (QLabel *label : box.findChildren<QLabel *>()) {
+        label->setBuddy(nullptr);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(label->text()); // laid out again without the mnemonic
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return value;
+    return box.textValue();
 }
 
 void installQtDialogs()

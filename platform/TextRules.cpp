@@ -1,5 +1,6 @@
 #include "platform/TextRules.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -27,7 +28,8 @@ double textToNumber(const QString &text)
         negative = text.at(i) == u'-';
         ++i;
     }
-    // Accumulate as text and let the C library do the exact decimal conversion.
+    // Accumulate as text and convert it exactly; from_chars ignores the desktop's
+    // locale, which may write the decimal point as a comma.
     QByteArray digits;
     bool seenPoint = false;
     bool seenDigit = false;
@@ -45,7 +47,14 @@ double textToNumber(const QString &text)
     }
     if (!seenDigit)
         return 0.0;
-    const double value = std::strtod(digits.constData(), nullptr);
+    double value = 0.0;
+    const char *first = digits.constData();
+    if (std::from_chars(first, first + digits.size(), value).ec == std::errc::result_out_of_range) {
+        // Too large when the whole part has a digit other than 0, else too small.
+        const qsizetype point = digits.indexOf('.');
+        const QByteArray whole = point < 0 ? digits : digits.left(point);
+        value = whole.count('0') == whole.size() ? 0.0 : HUGE_VAL;
+    }
     return negative ? -value : value;
 }
 

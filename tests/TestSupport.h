@@ -8,6 +8,8 @@
 #include "platform/Runtime.h"
 
 #include <QString>
+
+class QLabel;
 #include <QTemporaryDir>
 
 #include <memory>
@@ -40,5 +42,9 @@ private:
 QList<QStringList> rawRows(const QString &file, const QString &sql);
 void rawExec(const QString &file, const QStringList &statements);
 QByteArray fileBytes(const QString &file);
+
+// Empty when the label lays its text out as the characters they are and draws
+// nothing red (markup such as <b> or <font color=red> was not applied); else what differs.
+QString markupSeenIn(QLabel *label);
 
 } // namespace vlq::test

@@ -168,6 +168,8 @@ private Q_SLOTS:
     void fontSizes_data();
     void fontSizes();
     void labelSizeFromByteLength();
+    void itemsAreDrawnAsTheirCharacters_data();
+    void itemsAreDrawnAsTheirCharacters();
     void textPlacement_data();
     void textPlacement();
     void picturePlacement();
@@ -296,6 +298,29 @@ void tst_Display::labelSizeFromByteLength()
     const QRawFont raw = QRawFont::fromFont(font);
     for (const QChar c : QStringLiteral("ｱｲｳあいう漢"))
         QVERIFY(raw.supportsCharacter(c));
+}
+
+void tst_Display::itemsAreDrawnAsTheirCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold and red") << QStringLiteral("<b>B</b><font color=red>RED</font>");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"Velquin.BMP\">");
+    QTest::newRow("entity") << QStringLiteral("&lt;b&gt;");
+}
+
+void tst_Display::itemsAreDrawnAsTheirCharacters()
+{
+    QFETCH(QString, text);
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    d.addPart(QStringLiteral("P"), items({QStringLiteral("A"), text}));
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.open();
+    d.advance(1000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(d.labelText(), text);
+    const QString seen = test::markupSeenIn(VLQ_M()->Label1Widget());
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
 void tst_Display::textPlacement_data()

@@ -8,20 +8,27 @@
 #include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "platform/Fonts.h"
+#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <clocale>
 #include <limits>
 
 using namespace vlq;
@@ -48,7 +55,7 @@ class TestFoundationCore final : public QObject
     std::unique_ptr<Sandbox> m_box;
 
 private Q_SLOTS:
-    void initTestCase() { installFontSubstitutes(); }
+    void initTestCase();
     void init() { m_box = std::make_unique<Sandbox>(); }
     void cleanup()
     {
@@ -82,12 +89,38 @@ private Q_SLOTS:
     void timerStoppedByItsOwnTick();
     void timerKeepsItsPeriodOverLongRuns();
 
+    void boxesShowTheirCharacters_data();
+    void boxesShowTheirCharacters();
+
     void fontsResolveToIpa_data();
     void fontsResolveToIpa();
 
     void startUpShowsDisplayWindow_data();
     void startUpShowsDisplayWindow();
+
+private:
+    QTemporaryDir m_locales;
+    QByteArray m_commaLocale; // empty when none could be made
 };
+
+void TestFoundationCore::initTestCase()
+{
+    installFontSubstitutes();
+    // A German locale, made privately so that the test needs no system setup.
+    QProcess def;
+    def.start(QStringLiteral("localedef"),
+              {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+               QStringLiteral("UTF-8"), m_locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (def.waitForFinished(30000) && def.exitStatus() == QProcess::NormalExit &&
+        def.exitCode() == 0) {
+        qputenv("LOCPATH", QFile::encodeName(m_locales.path()));
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && *std::localeconv()->decimal_point == ',')
+            m_commaLocale = "de_DE.UTF-8";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    if (m_commaLocale.isEmpty())
+        qWarning("no locale with a decimal comma could be made (localedef of the locales package)");
+}
 
 void TestFoundationCore::trimBlanks_data()
 {
@@ -138,6 +171,13 @@ void TestFoundationCore::textToNumber()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(vlq::textToNumber(text), value);
+    // The same on a desktop whose locale writes a decimal comma.
+    if (!m_commaLocale.isEmpty()) {
+        QVERIFY(std::setlocale(LC_NUMERIC, m_commaLocale.constData()));
+        const double underComma = vlq::textToNumber(text);
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(underComma, value);
+    }
 }
 
 void TestFoundationCore::roundHalfEven_data()
@@ -251,6 +291,12 @@ void TestFoundationCore::checkForm_data()
         << QStringList{u"E:  '  "_qs} << 1 << 0 << QStringList{kApostrophe};
     QTest::newRow("combo box") << QStringList{u"E:ok"_qs, u"C:a|b"_qs} << 1 << 1
                                << QStringList{kBar};
+    // "^" raises the control above the others: the list keeps the creation order.
+    QTest::newRow("raised control keeps its place")
+        << QStringList{u"E:ok"_qs, u"E:a|b"_qs, u"^E:it's"_qs} << 1 << 1 << QStringList{kBar};
+    // A spin box holds an inner line edit: it is not a control of the window.
+    QTest::newRow("inner line edit of a spin box is not a control")
+        << QStringList{u"S:5"_qs, u"E:a|b"_qs} << 1 << 1 << QStringList{kBar};
 }
 
 void TestFoundationCore::checkForm()
@@ -262,9 +308,19 @@ void TestFoundationCore::checkForm()
 
     QWidget window;
     QList<QWidget *> made;
-    for (const QString &entry : controls) {
+    for (QString entry : controls) {
+        const bool raise = entry.startsWith(u'^');
+        if (raise)
+            entry.remove(0, 1);
         const QString text = entry.mid(2);
         switch (entry.at(0).unicode()) {
+        case u'S': {
+            auto *spin = new QSpinBox(&window);
+            spin->setValue(text.toInt());
+            spin->findChild<QLineEdit *>()->setText(u"a'b"_qs); // would be found by a walk of Qt's children
+            made << spin;
+            break;
+        }
         case u'E':
             made << new QLineEdit(text, &window);
             break;
@@ -281,6 +337,9 @@ void TestFoundationCore::checkForm()
             made << combo;
         }
         }
+        addControl(&window, made.last());
+        if (raise)
+            made.last()->lower(); // first in Qt's child order
     }
 
     int found = -1;
@@ -464,6 +523,45 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(plain[i], 33.0 * (i + 1));
     for (int i = 0; i < rearmed.size(); ++i)
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
+}
+
+void TestFoundationCore::boxesShowTheirCharacters_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<QString>("text");
+    const QString markup = QStringLiteral("<b>B</b><font color=red>RED</font>");
+    const QString entity = QStringLiteral("&lt;b&gt; &amp;");
+    QTest::newRow("message box, markup") << false << markup;
+    QTest::newRow("message box, entity") << false << entity;
+    QTest::newRow("input box, markup") << true << markup;
+    QTest::newRow("input box, entity") << true << entity;
+}
+
+void TestFoundationCore::boxesShowTheirCharacters()
+{
+    QFETCH(bool, input);
+    QFETCH(QString, text);
+    QtDialogs boxes;
+    QString seen = QStringLiteral("no box with the text was shown");
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                seen = markupSeenIn(label);
+        }
+        box->reject();
+    });
+    poll.start();
+    if (input)
+        boxes.inputBox(text, QStringLiteral("T"), {});
+    else
+        boxes.messageBox(text, Buttons::Ok, QStringLiteral("T"));
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
 void TestFoundationCore::fontsResolveToIpa_data()

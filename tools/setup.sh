@@ -14,6 +14,11 @@ VLQ_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev li
 # What the tests need besides: a private X server, the X tools that read the
 # program's windows from outside, and setpriv for the runs as an unprivileged user.
 VLQ_TEST_PACKAGES=(xvfb xauth x11-utils xdotool util-linux)
+# The window manager of the end-to-end tests, the screenshots they check, and the
+# locale definitions from which a test makes a locale with a decimal comma.
+VLQ_TEST_PACKAGES+=(openbox imagemagick locales)
+# The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+VLQ_TEST_PACKAGES+=(clang-14 libclang-rt-14-dev)
 
 vlq_install() {
     local missing=()

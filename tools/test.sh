@@ -6,6 +6,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 VLQ_TEST_BUILD="${VLQ_TEST_BUILD:-$VLQ_ROOT/build}"
+VLQ_SANITIZE_BUILD="${VLQ_SANITIZE_BUILD:-$VLQ_ROOT/build-sanitize}"
+VLQ_FUZZ_BUILD="${VLQ_FUZZ_BUILD:-$VLQ_ROOT/build-fuzz}"
+# Seconds each fuzz target runs here; longer runs are made by hand (README).
+VLQ_FUZZ_SECONDS="${VLQ_FUZZ_SECONDS:-15}"
 
 step_install() {
     vlq_install "${VLQ_BUILD_PACKAGES[@]}" "${VLQ_TEST_PACKAGES[@]}"
@@ -31,11 +35,61 @@ step_start_xvfb() {
     export VLQ_XVFB_DISPLAY="$display"
 }
 
+# A window manager on the private display, so that the program's windows get
+# frames, titles and close boxes as on a desktop.
+step_start_wm() {
+    DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >/dev/null 2>&1 &
+    VLQ_WM_PID=$!
+    for _ in $(seq 50); do
+        DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}
+
 step_ctest() {
     (cd "$VLQ_TEST_BUILD" && ctest --output-on-failure -j"$VLQ_JOBS")
 }
 
+# The tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+step_sanitize() {
+    vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON
+    vlq_build "$VLQ_SANITIZE_BUILD"
+    chmod -R a+rX "$VLQ_SANITIZE_BUILD"
+    (cd "$VLQ_SANITIZE_BUILD" &&
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$VLQ_ROOT/tools/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ctest --output-on-failure -j"$VLQ_JOBS")
+}
+
+# Each fuzz target for a short, bounded run from its corpus (kept in the build folder).
+step_fuzz() {
+    CXX=clang++-14 CC=clang-14 vlq_configure "$VLQ_FUZZ_BUILD" -DVLQ_FUZZ=ON
+    local targets=(fuzz_text_number fuzz_str fuzz_schedule fuzz_dbcheck)
+    vlq_build "$VLQ_FUZZ_BUILD" "${targets[@]}" fuzz_seeds
+    local dir="$VLQ_FUZZ_BUILD/tests/fuzz"
+    # A locale with a decimal comma, which the number rule must not heed.
+    if [ ! -e "$dir/locale/de_DE.UTF-8" ]; then
+        mkdir -p "$dir/locale"
+        localedef -i de_DE -f UTF-8 "$dir/locale/de_DE.UTF-8" || true
+    fi
+    rm -rf "$dir/seeds" && "$dir/fuzz_seeds" "$dir/seeds"
+    local t
+    for t in "${targets[@]}"; do
+        mkdir -p "$dir/corpus/$t"
+        local seeds=()
+        [ "$t" = fuzz_dbcheck ] && seeds=("$dir/seeds")
+        echo "fuzz: $t for ${VLQ_FUZZ_SECONDS} s"
+        LOCPATH="$dir/locale" "$dir/$t" -max_total_time="$VLQ_FUZZ_SECONDS" -max_len=32768 \
+            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" \
+            "$dir/corpus/$t" "${seeds[@]}" 2>"$dir/$t.log" ||
+            { tail -40 "$dir/$t.log" >&2; echo "test.sh: $t found a fault (input kept in $dir)" >&2; exit 1; }
+        grep -E '^stat::number_of_executed_units' "$dir/$t.log" || true
+    done
+}
+
 cleanup() {
+    if [ -n "${VLQ_WM_PID:-}" ]; then kill "$VLQ_WM_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_XVFB_PID:-}" ]; then kill "$VLQ_XVFB_PID" 2>/dev/null || true; fi
 }
 
@@ -44,7 +98,10 @@ main() {
     step_install
     step_build
     step_start_xvfb
+    step_start_wm
     step_ctest
+    step_sanitize
+    step_fuzz
 }
 
 main "$@"

@@ -1,0 +1,43 @@
+#pragma once
+
+// Changes of the message table 暗示: the steps of one message and whole
+// messages. Each change is one transaction: it happens whole or not at all.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vlq {
+
+class Database;
+
+// Most steps a message holds: 順番 has four digits.
+inline constexpr int kMaxSteps = 10000;
+
+// The four-digit 順番 of n: the last four characters of "0000" and n.
+QString orderText(long long n);
+
+// A typed step time made storable: nullopt when the answer is empty, cancelled
+// or holds a forbidden character (nothing to store); else a whole number from
+// 1 to 60000, after the message that names a corrected value.
+std::optional<QString> stepTimeFromAnswer(const std::optional<QString> &answer);
+
+// Inserts a step after the step `after` (or after the last one, when `after`
+// lies beyond it); the later steps move down by one. Returns the new step's 順番.
+QString insertStep(Database &db, const QString &group, const QString &reading, const QString &after,
+                   const QString &part, const QString &time);
+
+// Deletes a step; the later steps move up by one. False when there was no such step.
+bool deleteStep(Database &db, const QString &group, const QString &order);
+
+void setStepTime(Database &db, const QString &group, const QString &order, const QString &time);
+
+// Copies every step of `from` into a new message. Returns the number of steps copied.
+int copyMessage(Database &db, const QString &from, const QString &reading, const QString &name);
+
+void deleteMessage(Database &db, const QString &name);
+
+long long stepCount(Database &db, const QString &group);
+
+} // namespace vlq

@@ -1,0 +1,307 @@
+#include "frame/ChildScreen.h"
+
+#include "app/SetCore.h"
+#include "app/SetCoreUi.h"
+#include "frame/ReadOnlyGrid.h"
+#include "frame/VLQ_F.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Twips.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace vlq {
+
+QColor vbColor(long long value)
+{
+    const auto v = static_cast<unsigned long long>(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+bool isHelpClick(const QMouseEvent &event)
+{
+    return event.button() == Qt::RightButton && event.modifiers() == Qt::ShiftModifier;
+}
+
+namespace {
+
+QRect toPx(const TwipsRect &r)
+{
+    return QRect(Twips::toPx(r.left), Twips::toPx(r.top), std::max(0, Twips::toPx(r.width)),
+                 std::max(0, Twips::toPx(r.height)));
+}
+
+// "Option1(4)" -> ("Option1", 4); a plain name gives -1.
+std::pair<QString, int> splitArrayName(const QString &name)
+{
+    const qsizetype open = name.indexOf(u'(');
+    if (open < 0 || !name.endsWith(u')')) return {name, -1};
+    bool ok = false;
+    const int index = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
+    return {name.left(open), ok ? index : -1};
+}
+
+} // namespace
+
+ChildScreen::ChildScreen(const ScreenDesign &design, std::span<const ControlRow> controls,
+                         std::span<const HelpEntry> help)
+    : m_design(design), m_help(help)
+{
+    setObjectName(design.name);
+    setWindowTitle(design.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, vbColor(design.back));
+        pal.setColor(QPalette::WindowText, vbColor(design.fore));
+        setPalette(pal);
+    }
+    if (!design.font.font.isEmpty()) setFont(screenFont(design.font.font, design.font.points));
+    resize(toPx(design.window).size());
+
+    if (design.panel.width > 0) {
+        // The panel is designed grey and takes the screen's background when it opens.
+        m_panel = new QWidget(this);
+        m_panel->setObjectName(QStringLiteral("Picture1"));
+        m_panel->setAutoFillBackground(true);
+        m_panel->setGeometry(toPx(design.panel));
+        m_rects.insert(QStringLiteral("Picture1"), design.panel);
+        watch(m_panel);
+    }
+
+    QList<std::pair<int, QWidget *>> tabbed;
+    for (const ControlRow &row : controls) {
+        QWidget *w = build(row);
+        if (!w) continue;
+        addControl(this, w);
+        m_byName.insert(row.name, w);
+        m_rects.insert(row.name, row.rect);
+        watch(w);
+        if (row.tabIndex >= 0) tabbed.append({row.tabIndex, w});
+    }
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 1; i < tabbed.size(); ++i)
+        setTabOrder(tabbed.at(i - 1).second, tabbed.at(i).second);
+}
+
+ChildScreen::~ChildScreen() = default;
+
+QWidget *ChildScreen::build(const ControlRow &row)
+{
+    QWidget *parent = m_panel ? m_panel : this;
+    if (row.container == kForm)
+        parent = this;
+    else if (!row.container.isEmpty() && row.container != QStringLiteral("Picture1"))
+        parent = m_byName.value(row.container, parent);
+
+    QWidget *w = nullptr;
+    bool filled = false;
+    switch (row.kind) {
+    case Kind::Label: {
+        auto *l = new QLabel(row.text, parent);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setWordWrap(true);
+        filled = row.look.back >= 0;
+        w = l;
+        break;
+    }
+    case Kind::TextBox: {
+        auto *e = new QLineEdit(row.text, parent);
+        if (row.maxLength > 0) e->setMaxLength(row.maxLength);
+        selectAllOnFocus(e);
+        w = e;
+        break;
+    }
+    case Kind::Button:
+        w = new QPushButton(row.text, parent);
+        break;
+    case Kind::CheckBox:
+        w = new QCheckBox(row.text, parent);
+        filled = row.look.back >= 0;
+        break;
+    case Kind::Option: {
+        auto *b = new QRadioButton(row.text, parent);
+        const auto [base, index] = splitArrayName(row.name);
+        QButtonGroup *&group = m_groups[base];
+        if (!group) group = new QButtonGroup(this);
+        group->addButton(b, index);
+        filled = row.look.back >= 0;
+        w = b;
+        break;
+    }
+    case Kind::Frame:
+        w = new QGroupBox(row.text, parent);
+        filled = row.look.back >= 0;
+        break;
+    case Kind::ListBox:
+        w = new QListWidget(parent);
+        break;
+    case Kind::Picture:
+        w = new QWidget(parent);
+        filled = row.look.back >= 0;
+        break;
+    case Kind::Grid:
+        w = new ReadOnlyGrid(parent);
+        break;
+    }
+    w->setObjectName(row.name);
+    w->setGeometry(toPx(row.rect));
+    applyLook(w, row.look, filled);
+    w->setVisible(row.visible);
+    return w;
+}
+
+void ChildScreen::applyLook(QWidget *w, const Look &look, bool filled)
+{
+    if (!look.font.isEmpty()) w->setFont(screenFont(look.font, look.points));
+    QPalette pal = w->palette();
+    if (look.back >= 0) {
+        const QColor c = vbColor(look.back);
+        pal.setColor(QPalette::Window, c);
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Button, c);
+    }
+    if (look.fore >= 0) {
+        const QColor c = vbColor(look.fore);
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::ButtonText, c);
+    }
+    w->setPalette(pal);
+    if (filled) w->setAutoFillBackground(true);
+}
+
+void ChildScreen::watch(QWidget *w)
+{
+    w->installEventFilter(this);
+    // Inner parts (a list's viewport, a grid's headers) belong to their control.
+    for (QWidget *inner : w->findChildren<QWidget *>())
+        inner->installEventFilter(this);
+}
+
+double ChildScreen::Width() const
+{
+    const QWidget *outer = qobject_cast<const QMdiSubWindow *>(parentWidget());
+    return Twips::fromPx(outer ? outer->width() : width());
+}
+
+double ChildScreen::Height() const
+{
+    const QWidget *outer = qobject_cast<const QMdiSubWindow *>(parentWidget());
+    return Twips::fromPx(outer ? outer->height() : height());
+}
+
+void ChildScreen::moveControl(const QString &name, const TwipsRect &rect)
+{
+    QWidget *w = name == QStringLiteral("Picture1") ? m_panel : m_byName.value(name).data();
+    if (!w) return;
+    m_rects.insert(name, rect);
+    w->setGeometry(toPx(rect));
+}
+
+void ChildScreen::centrePanel()
+{
+    if (!m_panel) return;
+    TwipsRect r = m_rects.value(QStringLiteral("Picture1"));
+    r.left = Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X;
+    r.top = Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y;
+    moveControl(QStringLiteral("Picture1"), r);
+}
+
+void ChildScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    centrePanel();
+}
+
+const HelpEntry *ChildScreen::helpFor(const QString &element) const
+{
+    const QString base = splitArrayName(element).first;
+    for (const HelpEntry &h : m_help) {
+        for (const QString &e : h.elements) {
+            if (e == element || (e.endsWith(QStringLiteral("()")) && e.chopped(2) == base &&
+                                 element.startsWith(base + u'(')))
+                return &h;
+        }
+    }
+    return nullptr;
+}
+
+QString ChildScreen::elementOf(QWidget *w) const
+{
+    // The nearest control of the table, the panel or the screen itself.
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (p == this) return objectName();
+        if (p == m_panel) return QStringLiteral("Picture1");
+        const QString name = p->objectName();
+        if (!name.isEmpty() && m_byName.value(name) == p) return name;
+    }
+    return {};
+}
+
+bool ChildScreen::showHelpFor(QWidget *widget)
+{
+    const HelpEntry *h = helpFor(elementOf(widget));
+    if (!h) return false;
+    MsgBox(h->lines.join(QStringLiteral("\r\n")), Buttons::Ok, h->title);
+    return true;
+}
+
+bool ChildScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        isHelpClick(*static_cast<QMouseEvent *>(event))) {
+        showHelpFor(static_cast<QWidget *>(watched));
+        return true; // a help click does nothing else
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChildScreen::mousePressEvent(QMouseEvent *event)
+{
+    if (isHelpClick(*event))
+        showHelpFor(this);
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void ChildScreen::unload()
+{
+    if (m_unloaded) return;
+    m_unloaded = true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sub->hide();
+        sub->deleteLater();
+    } else {
+        hide();
+        deleteLater();
+    }
+}
+
+void placeInFrame(ChildScreen *screen)
+{
+    MDIForm1 *frame = VLQ_F();
+    if (!frame) {
+        // Without the frame (never in the program) the screen stands alone.
+        screen->Form_Load();
+        screen->show();
+        return;
+    }
+    frame->addChild(screen);
+}
+
+} // namespace vlq

@@ -1,0 +1,100 @@
+#include "frame/FrameSettings.h"
+
+#include "app/SetCore.h"
+#include "db/Database.h"
+#include "db/DefaultData.h"
+#include "platform/Dialogs.h"
+#include "platform/Program.h"
+#include "platform/TextRules.h"
+
+namespace vlq {
+
+FramePlace clampFramePlace(FramePlace stored, double screenWidth, double screenHeight)
+{
+    if (stored.left < 0 || stored.left > screenWidth) stored.left = 0;
+    if (stored.top < 0 || stored.top > screenHeight) stored.top = 0;
+    return stored;
+}
+
+void showDbError(const QString &what, const SqlError &error)
+{
+    MsgBox(what + QStringLiteral("\r\n詳細: ") + error.text());
+}
+
+std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight)
+{
+    const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
+                        G.T_SET2 + QStringLiteral(" ;");
+    auto db = Database::open(G.DB_FILE);
+    if (!db) {
+        MsgBox(G.DB_FILE + QStringLiteral("がありません"));
+        endProgram(1);
+        return std::nullopt;
+    }
+    QList<QSqlRecord> rows;
+    QSqlError error;
+    if (!db->trySelect(sql, {}, &rows, &error)) {
+        if (db->hasTable(G.T_SET2)) {
+            showDbError(G.T_SET2 + QStringLiteral("を読めないため処理を続行できません"),
+                        SqlError(error.text()));
+            endProgram(1);
+            return std::nullopt;
+        }
+        MsgBox(G.T_SET2 + QStringLiteral("がありません､新規作成します"));
+        try {
+            db->transaction([&] { MK_SET2(*db); });
+            db.reset();
+            db = Database::open(G.DB_FILE);
+            if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
+            rows = db->select(sql);
+        } catch (const SqlError &e) {
+            showDbError(G.T_SET2 + QStringLiteral("を作成できないため処理を続行できません"), e);
+            endProgram(1);
+            return std::nullopt;
+        }
+    }
+    if (rows.isEmpty()) {
+        MsgBox(G.T_SET2 + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+        endProgram(1);
+        return std::nullopt;
+    }
+    const QSqlRecord &row = rows.first();
+    const auto num = [&](const char16_t *column) {
+        return textToNumber(fieldText(row, QString::fromUtf16(column)));
+    };
+    FramePlace place{num(u"S_LEFT"), num(u"S_TOP"), num(u"WIDTH"), num(u"HEIGHT")};
+    G.STEP_TIME = num(u"MES");
+    return clampFramePlace(place, screenWidth, screenHeight);
+}
+
+FrameClose saveFrameClose(const FramePlace &place)
+{
+    try {
+        auto db = Database::open(G.DB_FILE);
+        if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
+        const QList<QSqlRecord> steps =
+            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
+                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
+                       {G.CUR_MES});
+        if (steps.isEmpty()) {
+            db.reset();
+            MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + G.CUR_MES + QStringLiteral(">がありません"));
+            return FrameClose::NoMessage;
+        }
+        db->transaction([&] {
+            db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+                         QStringLiteral(" SET MES = ?,SCHEDULE = ? ;"),
+                     {G.CUR_MES, numText(roundHalfEven(G.SCHEDULE_MODE))});
+            db->exec(QStringLiteral("UPDATE ") + G.T_SET2 +
+                         QStringLiteral(" SET S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
+                     {numText(roundHalfEven(place.left)), numText(roundHalfEven(place.top)),
+                      numText(roundHalfEven(place.width)), numText(roundHalfEven(place.height))});
+        });
+        return FrameClose::Saved;
+    } catch (const SqlError &e) {
+        showDbError(QStringLiteral("設定を保存できませんでした"), e);
+        return FrameClose::Failed;
+    }
+}
+
+} // namespace vlq

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the frame window keeps in the database: its own place in 設定2, and at
+// its close the chosen message and schedule switch in 設定. No widgets here.
+
+#include <QString>
+
+#include <optional>
+
+namespace vlq {
+
+class SqlError;
+
+struct FramePlace
+{
+    double left = 0, top = 0, width = 0, height = 0; // twips, outer
+};
+
+// A stored position off the screen (negative or beyond its size) becomes 0 on that axis.
+FramePlace clampFramePlace(FramePlace stored, double screenWidth, double screenHeight);
+
+// Reads the frame's row of 設定2 and sets STEP_TIME; re-creates a missing table with
+// its default row (after saying so). nullopt when the program has to end: the
+// message was shown and the program's end requested.
+std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight);
+
+enum class FrameClose {
+    Saved,     // 設定 and 設定2 written
+    NoMessage, // the chosen message has no steps: "ﾒｯｾｰｼﾞ<…>がありません" shown, nothing written
+    Failed,    // the engine refused: its error shown, nothing written
+};
+
+// The checks and writes of the frame's close, all in one transaction.
+FrameClose saveFrameClose(const FramePlace &place);
+
+// A message box in the program's words, the engine's text on its own line.
+void showDbError(const QString &what, const SqlError &error);
+
+} // namespace vlq

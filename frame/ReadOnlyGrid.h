@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <QVariantList>
+
+#include <functional>
+
+namespace vlq {
+
+// The rows of one query, read while the database was open, shown as stored.
+class RecordsModel final : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRecords(QStringList columns, QList<QStringList> rows);
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_columns;
+    QList<QStringList> m_rows;
+};
+
+struct GridColumn
+{
+    QString name; // header, the query's column
+    double widthTwips = 0;
+};
+
+// A read-only grid with column headers and row selectors at the left edge.
+// A click on a row (selector or cell) selects it; a double click asks for the row.
+class ReadOnlyGrid final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit ReadOnlyGrid(QWidget *parent = nullptr);
+
+    // Opens the database, runs the query with its bound values and shows its
+    // columns in the given order under their names (also when no row came back).
+    // Throws SqlError.
+    void bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
+    void setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows);
+
+    int rows() const { return m_model->rowCount(); }
+    QString text(int row, int column) const { return m_model->text(row, column); }
+    int currentRowIndex() const; // -1 when there is none
+    // Makes the row current and selected, and scrolls it into view (nothing when out of range).
+    void setCurrentRowIndex(int row);
+    int firstVisibleRow() const;
+    double columnWidthTwips(int column) const;
+
+    std::function<void(int row)> onRowSelected;      // the user picked a row
+    std::function<void(int row)> onRowDoubleClicked; // the user double-clicked a row
+
+private:
+    RecordsModel *m_model;
+};
+
+} // namespace vlq

@@ -1,0 +1,467 @@
+// The frame window and its screens driven headless with scripted answers:
+// the screen builder and its conventions (panel, help, focus, control list),
+// the frame's place and close, the message selection screen and the message
+// registration dialog, and all-or-nothing changes of the message table.
+#include "TestSupport.h"
+
+#include "app/SetCore.h"
+#include "app/SetCoreUi.h"
+#include "db/Messages.h"
+#include "display/VLQ_M.h"
+#include "frame/FrameSettings.h"
+#include "frame/ReadOnlyGrid.h"
+#include "frame/VLQ_3.h"
+#include "frame/VLQ_5.h"
+#include "frame/VLQ_F.h"
+#include "platform/Fonts.h"
+#include "platform/Twips.h"
+#include "screens/VLQ_0.h"
+#include "screens/VLQ_1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vlq;
+
+namespace {
+
+const QString kDb = QStringLiteral("Velquin.MDB");
+
+class FrameFixture
+{
+public:
+    FrameFixture()
+    {
+        sb.createDefaultDatabase();
+        G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
+        G.CUR_MES = QStringLiteral("Velquin");
+        installFontSubstitutes();
+    }
+    ~FrameFixture()
+    {
+        destroyVLQ_M();
+        delete VLQ_F();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void exec(const QStringList &sql) { test::rawExec(sb.path(kDb), sql); }
+    QList<QStringList> rows(const QString &sql) { return test::rawRows(sb.path(kDb), sql); }
+    QStringList steps(const QString &group)
+    {
+        QStringList out;
+        for (const QStringList &r :
+             rows(QStringLiteral(
+                      "SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '%1' ORDER BY 順番")
+                      .arg(group)))
+            out << r.join(u' ');
+        return out;
+    }
+    // A message of n steps named S0, S1, … with times 1000, 1001, ….
+    void makeMessage(const QString &group, int n)
+    {
+        QStringList sql;
+        for (int i = 0; i < n; ++i)
+            sql << QStringLiteral("INSERT INTO 暗示 VALUES ('%1', '%1', '%2', 'S%3', '%4')")
+                       .arg(group, orderText(i))
+                       .arg(i)
+                       .arg(1000 + i);
+        exec(sql);
+    }
+
+    Form9_0 *open()
+    {
+        showMDIForm1();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return VLQ_0();
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static void chooseMessage(Form9_0 *s, const QString &name)
+    {
+        const auto found = s->List2->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        s->List2->setCurrentItem(found.first());
+    }
+    static void choosePart(Form9_0 *s, const QString &title)
+    {
+        const auto found = s->List1->findItems(title, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        s->List1->setCurrentItem(found.first());
+    }
+    static void clickRow(ReadOnlyGrid *grid, int row)
+    {
+        grid->scrollTo(grid->model()->index(row, 0));
+        const QRect r = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    test::Sandbox sb;
+};
+
+QRect px(double l, double t, double w, double h)
+{
+    return QRect(Twips::toPx(l), Twips::toPx(t), Twips::toPx(w), Twips::toPx(h));
+}
+
+} // namespace
+
+class tst_Frame : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builderPlacesControls_data();
+    void builderPlacesControls();
+    void controlListFollowsTheTable();
+    void panelIsCentred();
+    void helpBoxes_data();
+    void helpBoxes();
+    void selectAllOnFocus_data();
+    void selectAllOnFocus();
+    void framePlace_data();
+    void framePlace();
+    void frameRecreatesMissingSettings();
+    void frameCaptionAndOneScreen();
+    void frameCloseKeptOpen_data();
+    void frameCloseKeptOpen();
+    void frameCloseSaves();
+    void navigation_data();
+    void navigation();
+};
+
+void tst_Frame::builderPlacesControls_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("message list") << "0"
+                                  << "List2" << px(60, 720, 2580, 5340) << "";
+    QTest::newRow("grid") << "0"
+                          << "DBGrid1" << px(2685, 720, 4035, 5400) << "";
+    QTest::newRow("start button") << "0"
+                                  << "Command2" << px(30, 6120, 1215, 375) << "開始";
+    QTest::newRow("note label")
+        << "0"
+        << "Label1(3)" << px(75, 6555, 9390, 360)
+        << "※ﾍﾙﾌﾟは各画面の見たい項目上で[Shftｷｰ+ﾏｳｽ右ｸﾘｯｸ]操作によって表示されます";
+    QTest::newRow("registration name box") << "5"
+                                           << "Text2" << px(3660, 2370, 4000, 510) << "";
+    QTest::newRow("registration delete") << "5"
+                                         << "Command1" << px(6120, 4560, 1560, 510) << "削除";
+}
+
+void tst_Frame::builderPlacesControls()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    FrameFixture f;
+    ChildScreen *s = f.open();
+    if (screen == u"5") {
+        VLQ_0()->Command5_Click();
+        f.settle();
+        s = VLQ_5();
+    }
+    QVERIFY(s);
+    QWidget *w = s->control<QWidget>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget(), s->Picture1());
+    QCOMPARE(w->geometry(), rect);
+    if (auto *b = qobject_cast<QPushButton *>(w)) QCOMPARE(b->text(), text);
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        QCOMPARE(l->text(), text);
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+}
+
+void tst_Frame::controlListFollowsTheTable()
+{
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    s->List2->raise(); // Qt's child order changes; the list does not
+    s->Command3->lower();
+    QStringList names;
+    for (QWidget *w : controlList(s))
+        names << w->objectName();
+    QCOMPARE(names, (QStringList{"Label1(0)", "List2", "Label1(2)", "DBGrid1", "Label1(1)", "List1",
+                                 "Command2", "Command5", "Check1", "Command4", "Command1",
+                                 "Command6", "Command3", "Label1(3)"}));
+}
+
+void tst_Frame::panelIsCentred()
+{
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    auto *sub = qobject_cast<QMdiSubWindow *>(s->parentWidget());
+    QVERIFY(sub && sub->isMaximized());
+    for (const QSize size : {QSize(900, 700), QSize(500, 400)}) {
+        VLQ_F()->resize(size);
+        QCoreApplication::processEvents();
+        const double w = Twips::fromPx(sub->width()), h = Twips::fromPx(sub->height());
+        QCOMPARE(s->Picture1()->pos(),
+                 QPoint(Twips::toPx(w / 2 - 9615 / 2.0), Twips::toPx(h / 2 - 6975 / 2.0 - 140)));
+    }
+}
+
+void tst_Frame::helpBoxes_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("schedule box")
+        << "0"
+        << "Check1" << shift << "ｽｹｼﾞｭｰﾙﾁｪｯｸﾎﾞｯｸｽ"
+        << "ｽｹｼﾞｭｰﾙﾓｰﾄﾞを設定します\r\nﾁｪｯｸ状態で開始すると､ｽｹｼﾞｭｰﾙに基づいてVelquinを実行します";
+    QTest::newRow("message list, over its items")
+        << "0"
+        << "List2" << shift << "ﾒｯｾｰｼﾞﾘｽﾄ"
+        << "一つのﾒｯｾｰｼﾞは1～複数の構成ﾒｯｾｰｼﾞから構成されます\r\nｸﾘｯｸすると選択\r\nﾀﾞﾌﾞﾙｸﾘｯｸすると"
+           "選択して\r\nﾒﾝﾃﾅﾝｽ画面(ﾒｯｾｰｼﾞ)に移ります";
+    QTest::newRow("grid")
+        << "0"
+        << "DBGrid1" << shift << "構成一覧"
+        << "選択されているﾒｯｾｰｼﾞの構成一覧表です\r\n左端をｸﾘｯｸすると選択\r\n左端をﾀﾞﾌﾞﾙｸﾘｯｸすると\r"
+           "\n時間の変更入力となります\r\n時間は1～60000の範囲で指定して下さい";
+    QTest::newRow("a label of the array")
+        << "0"
+        << "Label1(2)" << shift << "ﾒｯｾｰｼﾞ設定画面"
+        << "一つのﾒｯｾｰｼﾞは1～複数の構成ﾒｯｾｰｼﾞから構成されます\r\nこの画面はﾒｯｾｰｼﾞの構成をﾒﾝﾃﾅﾝｽし､"
+           "使用するﾒｯｾｰｼﾞを選択します";
+    QTest::newRow("the panel") << "0"
+                               << "Picture1" << shift << "ﾒｯｾｰｼﾞ設定画面"
+                               << "一つのﾒｯｾｰｼﾞは1～複数の構成ﾒｯｾｰｼﾞから構成されます\r\nこの画面はﾒ"
+                                  "ｯｾｰｼﾞの構成をﾒﾝﾃﾅﾝｽし､使用するﾒｯｾｰｼﾞを選択します";
+    QTest::newRow("disabled schedule button")
+        << "0"
+        << "Command4" << shift << "ｽｹｼﾞｭｰﾙﾎﾞﾀﾝ"
+        << "ｽｹｼﾞｭｰﾙ作成画面に移ります\r\nｽｹｼﾞｭｰﾙは一日の中で開始時分～終了時分といった単位で\r\nﾒｯｾ"
+           "ｰｼﾞのｽｹｼﾞｭｰﾘﾝｸﾞを行う場合に使用します";
+    QTest::newRow("without Shift nothing") << "0"
+                                           << "Command2" << Qt::KeyboardModifiers() << ""
+                                           << "";
+    QTest::newRow("Shift and Ctrl nothing")
+        << "0"
+        << "Command2" << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << ""
+        << "";
+    QTest::newRow("registration reading") << "5"
+                                          << "Text1" << shift << "ﾒｯｾｰｼﾞ名読み"
+                                          << "ﾒｯｾｰｼﾞの読みを入力します\r\n並べ替えを行うためにひら"
+                                             "がな又はｶﾀｶﾅ又はｱﾙﾌｧﾍﾞｯﾄで入力して下さい";
+    QTest::newRow("registration back") << "5"
+                                       << "Command2" << shift << "戻るﾎﾞﾀﾝ"
+                                       << "何もしないで前画面に戻ります";
+    QTest::newRow("registration screen") << "5"
+                                         << "Vlq5Form" << shift << "ﾒｯｾｰｼﾞ登録画面"
+                                         << "ﾒｯｾｰｼﾞを新規で登録又は削除します";
+}
+
+void tst_Frame::helpBoxes()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, element);
+    QFETCH(Qt::KeyboardModifiers, keys);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    FrameFixture f;
+    ChildScreen *s = f.open();
+    if (screen == u"5") {
+        VLQ_0()->Command5_Click();
+        f.settle();
+        s = VLQ_5();
+    }
+    QWidget *w = element == s->objectName() ? s
+                 : element == u"Picture1"   ? s->Picture1()
+                                            : s->control<QWidget>(element);
+    QVERIFY(w);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) w = area->viewport();
+    f.sb.dialogs.clear();
+    QTest::mouseClick(w, Qt::RightButton, keys, QPoint(3, 3));
+    if (title.isEmpty()) {
+        QVERIFY(f.sb.dialogs.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(f.sb.dialogs.shown.size(), 1);
+    QCOMPARE(f.sb.dialogs.shown.first().title, title);
+    QCOMPARE(f.sb.dialogs.shown.first().text, text);
+}
+
+void tst_Frame::selectAllOnFocus_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("mouse click") << "click";
+    QTest::newRow("from the program") << "program";
+}
+
+void tst_Frame::selectAllOnFocus()
+{
+    QFETCH(QString, how);
+    FrameFixture f;
+    f.open();
+    VLQ_0()->Command5_Click();
+    f.settle();
+    Vlq5Form *s = VLQ_5();
+    QVERIFY(s);
+    VLQ_F()->show();
+    QApplication::setActiveWindow(VLQ_F());
+    QVERIFY(QTest::qWaitForWindowActive(VLQ_F()));
+    s->Text2->setText(QStringLiteral("ﾍﾞﾙｸｲﾝ睡眠"));
+    s->Text1->setFocus();
+    QVERIFY(s->Text1->hasFocus());
+    if (how == u"tab")
+        QTest::keyClick(s->Text1, Qt::Key_Tab);
+    else if (how == u"click")
+        QTest::mouseClick(s->Text2, Qt::LeftButton, {}, QPoint(8, s->Text2->height() / 2));
+    else
+        focusControl(s, 3); // Text2 is the fourth control
+    QVERIFY(s->Text2->hasFocus());
+    QCOMPARE(s->Text2->selectedText(), QStringLiteral("ﾍﾞﾙｸｲﾝ睡眠"));
+}
+
+void tst_Frame::framePlace_data()
+{
+    QTest::addColumn<QStringList>("stored");  // S_LEFT, S_TOP, WIDTH, HEIGHT, MES
+    QTest::addColumn<QList<double>>("place"); // left, top, width, height, STEP_TIME
+    QTest::newRow("as stored") << QStringList{"300", "450", "9840", "7350", ""}
+                               << QList<double>{300, 450, 9840, 7350, 0};
+    QTest::newRow("padded texts") << QStringList{"  300 ", " 450", "9840  ", " 7350 ", " 2500 "}
+                                  << QList<double>{300, 450, 9840, 7350, 2500};
+    QTest::newRow("left negative")
+        << QStringList{"-15", "450", "9840", "7350", ""} << QList<double>{0, 450, 9840, 7350, 0};
+    QTest::newRow("top beyond the screen")
+        << QStringList{"300", "20000", "9840", "7350", ""} << QList<double>{300, 0, 9840, 7350, 0};
+    QTest::newRow("both off, size kept")
+        << QStringList{"99999", "-1", "12000", "9000", ""} << QList<double>{0, 0, 12000, 9000, 0};
+}
+
+void tst_Frame::framePlace()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QList<double>, place);
+    FrameFixture f;
+    f.exec({QStringLiteral("UPDATE 設定2 SET S_LEFT = '%1', S_TOP = '%2', WIDTH = '%3', HEIGHT = "
+                           "'%4', MES = '%5'")
+                .arg(stored.at(0), stored.at(1), stored.at(2), stored.at(3), stored.at(4))});
+    const auto got = loadFramePlace(19200, 15360); // a screen of 1280 × 1024 pixels
+    QVERIFY(got);
+    QCOMPARE((QList<double>{got->left, got->top, got->width, got->height, G.STEP_TIME}), place);
+    QVERIFY(f.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Frame::frameRecreatesMissingSettings()
+{
+    FrameFixture f;
+    f.exec({QStringLiteral("DROP TABLE 設定2")});
+    f.open();
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{"設定2がありません､新規作成します"});
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT S_LEFT, S_TOP, WIDTH, HEIGHT, SCHEDULE, MES FROM 設定2")),
+        (QList<QStringList>{{"0", "0", "9840", "7350", "0", ""}}));
+    QVERIFY(VLQ_0());
+    QCOMPARE(f.sb.endCount, 0);
+}
+
+void tst_Frame::frameCaptionAndOneScreen()
+{
+    FrameFixture f;
+    f.open();
+    QCOMPARE(VLQ_F()->windowTitle(), QStringLiteral("Velquin V980628"));
+    QCOMPARE(VLQ_F()->screens().size(), 1);
+    QCOMPARE(VLQ_0()->windowTitle(), QStringLiteral("ﾒｯｾｰｼﾞ設定"));
+}
+
+void tst_Frame::frameCloseKeptOpen_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("fromRegistration");
+    QTest::newRow("no message chosen") << "" << false;
+    QTest::newRow("message without steps") << "ない" << false;
+    QTest::newRow("no message, registration open") << "" << true;
+}
+
+void tst_Frame::frameCloseKeptOpen()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, fromRegistration);
+    FrameFixture f;
+    f.open();
+    if (fromRegistration) {
+        VLQ_0()->Command5_Click();
+        f.settle();
+        QVERIFY(VLQ_5());
+    }
+    G.CUR_MES = message;
+    const QByteArray before = test::fileBytes(f.sb.path(kDb));
+    f.sb.dialogs.clear();
+    VLQ_F()->close();
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts(),
+             QStringList{QStringLiteral("ﾒｯｾｰｼﾞ<%1>がありません").arg(message)});
+    QVERIFY(VLQ_F() && VLQ_F()->isVisible());
+    QVERIFY(VLQ_0());
+    QVERIFY(!VLQ_5());
+    QCOMPARE(VLQ_F()->screens().size(), 1);
+    QVERIFY(!VLQ_M());
+    QCOMPARE(test::fileBytes(f.sb.path(kDb)), before);
+}
+
+void tst_Frame::frameCloseSaves()
+{
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    FrameFixture::chooseMessage(s, QStringLiteral("睡眠薬"));
+    s->Check1->click();
+    VLQ_F()->setOuterGeometry({600, 900, 9000, 7200});
+    s->Command2_Click(); // 開始
+    f.settle();
+    QVERIFY(!VLQ_F());
+    QCOMPARE(f.rows(QStringLiteral("SELECT SCHEDULE, MES FROM 設定")),
+             (QList<QStringList>{{"1", "睡眠薬"}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT S_LEFT, S_TOP, WIDTH, HEIGHT FROM 設定2")),
+             (QList<QStringList>{{"600", "900", "9000", "7200"}}));
+    QVERIFY(VLQ_M());
+}
+
+void tst_Frame::navigation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("component message maintenance") << "Command3"
+                                                   << "構成ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("message maintenance") << "Command5"
+                                         << "ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("scheduling") << "Command4"
+                                << "ｽｹｼﾞｭｰﾙ登録";
+}
+
+void tst_Frame::navigation()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    FrameFixture f;
+    G.SCHEDULE_MODE = 1; // the scheduling button is available
+    Form9_0 *s = f.open();
+    s->control<QPushButton>(button)->click();
+    f.settle();
+    QVERIFY(!VLQ_0());
+    const QList<ChildScreen *> open = VLQ_F()->screens();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.first()->windowTitle(), caption);
+    QVERIFY(qobject_cast<QMdiSubWindow *>(open.first()->parentWidget())->isMaximized());
+}
+
+QTEST_MAIN(tst_Frame)
+#include "tst_frame.moc"
