@@ -202,6 +202,8 @@ private Q_SLOTS:
     void scheduleEntryNamingNoMessage();
     void scheduleCheckEndsWhenSuspended();
     void scheduleKeepsOneLoopOfEach();
+    void scheduleIdleShowsNothing();
+    void scheduleReadsAJumpedClock();
 };
 
 void tst_Display::itemOrder_data()
@@ -1014,6 +1016,53 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
                                  .arg(i)
                                  .arg(shows.at(i) - shows.at(i - 1))));
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("M"));
+}
+
+void tst_Display::scheduleIdleShowsNothing()
+{
+    // An item that would stay on screen for good, over spirals, until the entry ends.
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("0"));
+    p.insert(QStringLiteral("画面背景色"), QStringLiteral("8388608"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.schedule({{"M", "1100", "1159"}}, QTime(11, 59, 0));
+    Form1 *f = d.open();
+    d.advance(30000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(f->itemCycles(), 1);
+    d.advance(30001); // the check at 12:00:00
+    QCOMPARE(G.ACTIVE_TITLE, QString());
+    QVERIFY(!d.labelShown() && !d.pictureShown());
+    QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
+    QImage plain(f->surface().size(), f->surface().format());
+    plain.fill(QColor(0, 0, 128));
+    QCOMPARE(f->surface(), plain);
+    d.advance(5 * 60000);
+    QVERIFY(!d.labelShown());
+    QCOMPARE(f->surface(), plain);
+}
+
+void tst_Display::scheduleReadsAJumpedClock()
+{
+    // The machine wakes from sleep, or the time zone changes: the next check reads the
+    // clock afresh.
+    DisplayFixture d;
+    d.schedule(kDefaultSchedule, QTime(12, 0));
+    d.open();
+    d.advance(2);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(23, 30)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 29), QTime(6, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(8, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    QCOMPARE(G.STOP_FLAG, 0);
 }
 
 QTEST_MAIN(tst_Display)
