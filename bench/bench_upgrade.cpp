@@ -1,5 +1,9 @@
 // Converts a layout-11 file with 10,000 user component messages through the
-// start-up check, several times on a fresh copy, and prints the median.
+// start-up check, several times on a fresh copy, and prints the median. Beside it,
+// in the same run, the bare engine's copy of the same rows: the file copied aside,
+// then one INSERT ... SELECT with trim() into the new table (the old title index
+// making way for the new one) in one transaction. The ratio of the two medians is
+// the figure to keep low.
 
 #include "app/SetCore.h"
 #include "db/DbCheck.h"
@@ -73,6 +77,43 @@ bool buildLayout11(const QString &file)
     return ok;
 }
 
+// The least the engine needs for the same rows; returns ms, or -1 on failure.
+double bareCopy(const QString &file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFile::copy(file, file + QStringLiteral(".aside"))) return -1;
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(file);
+        ok = db.open() && db.transaction();
+        QSqlQuery q(db);
+        QStringList trimmed;
+        for (const QString &c : schema::layoutColumns(11))
+            trimmed << QStringLiteral("trim(") + c + QStringLiteral(")");
+        // Index names are schema-wide: the old one makes way for the new one.
+        ok = ok && q.exec(QStringLiteral("DROP INDEX ﾀｲﾄﾙ ;")) &&
+             q.exec(schema::createTable(QStringLiteral("Velq12"), schema::partsColumns())) &&
+             q.exec(schema::createTitleIndex(QStringLiteral("Velq12"))) &&
+             q.exec(QStringLiteral("INSERT INTO Velq12 (") + schema::layoutColumns(11).join(u',') +
+                    QStringLiteral(") SELECT ") + trimmed.join(u',') +
+                    QStringLiteral(" FROM Velq11 ;")) &&
+             db.commit();
+        if (!ok) std::fprintf(stderr, "bare copy: %s\n", qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return ok ? double(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // Answers nothing and records nothing: a conversion asks no questions.
 class SilentDialogs final : public DialogService
 {
@@ -102,7 +143,7 @@ int main(int argc, char **argv)
     const QString fixture = QStringLiteral("layout11.db");
     if (!buildLayout11(fixture)) return 1;
 
-    std::vector<double> ms;
+    std::vector<double> ms, bare;
     for (int run = 0; run < kRuns; ++run) {
         QFile::remove(G.DB_FILE);
         QFile::remove(G.DB_FILE + QStringLiteral(".bak"));
@@ -112,9 +153,17 @@ int main(int argc, char **argv)
         const bool ok = DB_CHECK();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!ok) return 1;
+
+        QFile::remove(G.DB_FILE);
+        QFile::remove(G.DB_FILE + QStringLiteral(".aside"));
+        if (!QFile::copy(fixture, G.DB_FILE)) return 1;
+        bare.push_back(bareCopy(G.DB_FILE));
+        if (bare.back() < 0) return 1;
     }
     std::sort(ms.begin(), ms.end());
     std::printf("convert layout 11, %d user rows: median %.1f ms (min %.1f, max %.1f, %d runs)\n",
                 kRows, ms[ms.size() / 2], ms.front(), ms.back(), kRuns);
+    std::printf("bare SQLite copy of the same rows: median %.1f ms\n", median(bare));
+    std::printf("conversion / bare copy: %.2f\n", median(ms) / median(bare));
     return 0;
 }

@@ -8,9 +8,11 @@
 #include "platform/TextRules.h"
 
 #include <QFile>
-#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -24,6 +26,7 @@ const QString kSound = QStringLiteral("音");
 const QString kSoundInterval = QStringLiteral("演奏間隔");
 const QString kLongestShowTime = QStringLiteral("60000");
 const QString kSoundIntervalForOldSounds = QStringLiteral("5000");
+const QString kNumberFunction = QStringLiteral("vlq_number");
 
 // A problem the conversion finds itself; its text is already the reason shown.
 class ConversionProblem : public std::runtime_error
@@ -38,65 +41,63 @@ private:
     QString m_reason;
 };
 
-// How an old row becomes a row of the current layout. A column the old layout
-// lacks gets its fixed value; 演奏間隔 is derived from the copied 音 instead, so
-// that every layout goes through the same steps.
-class RowRule
+// How an old row becomes a row of the current layout, as the expressions of one
+// INSERT ... SELECT: the rows never leave the engine. A column the old layout lacks
+// gets its fixed value; 演奏間隔 is derived from the copied 音 instead, so that every
+// layout goes through the same steps. A NULL reads as the empty text.
+QString trimmed(const QString &column)
 {
-public:
-    explicit RowRule(int layout)
-    {
-        const QStringList old = schema::layoutColumns(layout);
-        const QStringList current = schema::partsColumns();
-        for (const QString &column : current) {
-            const int source = int(old.indexOf(column));
-            m_source << source;
-            m_fill << (source < 0 ? fillFor(column) : QString());
+    return QStringLiteral("coalesce(trim(") + column + QStringLiteral("),'')");
+}
+
+QString fillFor(const QString &column)
+{
+    if (column.startsWith(QStringLiteral("W_"))) return QStringLiteral("'6435'");
+    if (column.startsWith(QStringLiteral("H_"))) return QStringLiteral("'6345'");
+    if (column == QStringLiteral("ﾃﾞｨｽｸ種別")) return QStringLiteral("'0'");
+    return QStringLiteral("''"); // 絵nn and 音: no picture, no sound
+}
+
+QStringList rowRule(int layout)
+{
+    const QStringList old = schema::layoutColumns(layout);
+    QStringList values;
+    for (const QString &column : schema::partsColumns()) {
+        if (column == kShowTime) {
+            values << QStringLiteral("CASE WHEN ") + kNumberFunction + QChar(u'(') + column +
+                          QStringLiteral(") > 60000 THEN '") + kLongestShowTime +
+                          QStringLiteral("' ELSE ") + trimmed(column) + QStringLiteral(" END");
+        } else if (column == kSoundInterval && !old.contains(kSoundInterval)) {
+            values << QStringLiteral("CASE WHEN ") +
+                          (old.contains(kSound) ? trimmed(kSound) : QStringLiteral("''")) +
+                          QStringLiteral(" = '' THEN '' ELSE '") + kSoundIntervalForOldSounds +
+                          QStringLiteral("' END");
+        } else {
+            values << (old.contains(column) ? trimmed(column) : fillFor(column));
         }
-        m_title = int(current.indexOf(QStringLiteral("ﾀｲﾄﾙ")));
-        m_showTime = int(current.indexOf(kShowTime));
-        m_sound = int(current.indexOf(kSound));
-        m_soundInterval = int(current.indexOf(kSoundInterval));
-        m_intervalFromSound = !old.contains(kSoundInterval);
     }
+    return values;
+}
 
-    int titleIndex() const { return m_title; }
+// The stored number rule inside statements: the value of the leading number of a text.
+void numberOf(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *text = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    sqlite3_result_double(context, text ? textToNumber(QString(text, bytes / 2)) : 0.0);
+}
 
-    // The current row of the old table's query, read by position.
-    QVariantList convert(const QSqlQuery &old) const
-    {
-        QVariantList values;
-        values.reserve(m_source.size());
-        for (qsizetype i = 0; i < m_source.size(); ++i) {
-            const int source = m_source.at(i);
-            values << (source >= 0 ? trimBlanks(old.value(source).toString()) : m_fill.at(i));
-        }
-        if (textToNumber(values.at(m_showTime).toString()) > 60000)
-            values[m_showTime] = kLongestShowTime;
-        if (m_intervalFromSound) {
-            values[m_soundInterval] =
-                values.at(m_sound).toString().isEmpty() ? QString() : kSoundIntervalForOldSounds;
-        }
-        return values;
-    }
-
-private:
-    static QString fillFor(const QString &column)
-    {
-        if (column.startsWith(QStringLiteral("W_"))) return QStringLiteral("6435");
-        if (column.startsWith(QStringLiteral("H_"))) return QStringLiteral("6345");
-        if (column == QStringLiteral("ﾃﾞｨｽｸ種別")) return QStringLiteral("0");
-        return {}; // 絵nn and 音: no picture, no sound
-    }
-
-    QList<int> m_source;
-    QStringList m_fill;
-    int m_title = 0;
-    int m_showTime = 0;
-    int m_sound = 0;
-    int m_soundInterval = 0;
-    bool m_intervalFromSound = false;
-};
+void registerNumberFunction(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw SqlError(QStringLiteral("no SQLite handle"));
+    auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray name = kNumberFunction.toUtf8();
+    if (!h || sqlite3_create_function(h, name.constData(), 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                                      nullptr, numberOf, nullptr, nullptr) != SQLITE_OK)
+        throw SqlError(QStringLiteral("cannot register ") + kNumberFunction);
+}
 
 bool settingsReplaced(int layout)
 {
@@ -121,7 +122,12 @@ QSqlDatabase connection(const Database &db)
     return QSqlDatabase::database(db.connectionName(), false);
 }
 
-void convert(Database &db, int layout)
+// Rows that can be chosen: a title that is not empty once trimmed.
+const QString kHasTitle =
+    QStringLiteral(" WHERE ") + trimmed(QStringLiteral("ﾀｲﾄﾙ")) + QStringLiteral(" <> ''");
+
+// Returns how many rows were left out for an empty title.
+long long convert(Database &db, int layout)
 {
     const QString oldTable = G.T_OLD_N(layout);
 
@@ -135,31 +141,51 @@ void convert(Database &db, int layout)
     MK_PARTS(db);
     ADD_SAMPLES(db);
 
-    // Rows go straight from the old table into the new one. The read ends with this
-    // block, also when it is left by a failure: SQLite drops no table under an open read.
-    {
-        QSqlQuery old(connection(db));
-        old.setForwardOnly(true);
-        if (!old.exec(readOld(layout)))
-            throw SqlError(old.lastError().text(), old.lastError().nativeErrorCode());
-        const RowRule rule(layout);
-        Statement insert = db.prepare(schema::insertInto(G.T_PARTS, schema::partsColumns()));
-        QSet<QString> titles;
-        while (old.next()) {
-            const QVariantList values = rule.convert(old);
-            const QString title = values.at(rule.titleIndex()).toString();
-            if (IS_SAMPLE(title)) continue;
-            // The old index told "A" from " A "; once trimmed they would clash.
-            if (titles.contains(title))
-                throw ConversionProblem(QStringLiteral("空白を除くと同じﾀｲﾄﾙ「") + title +
-                                        QStringLiteral("」の構成ﾒｯｾｰｼﾞが2つあります"));
-            titles.insert(title);
-            insert.exec(values);
-        }
-        if (old.lastError().isValid())
-            throw SqlError(old.lastError().text(), old.lastError().nativeErrorCode());
+    // Rows without a title cannot be chosen anywhere; they stay in the kept copy only.
+    const auto untitled =
+        db.select(QStringLiteral("SELECT COUNT(*) FROM ") + oldTable + QStringLiteral(" WHERE ") +
+                  trimmed(QStringLiteral("ﾀｲﾄﾙ")) + QStringLiteral(" = '' ;"));
+    const long long leftOut = untitled.isEmpty() ? 0 : untitled.first().value(0).toLongLong();
+
+    // The samples' titles are the new samples' own; the old rows of those names give way.
+    QVariantList samples;
+    QStringList marks;
+    for (const QString &title : sampleTitles()) {
+        samples << title;
+        marks << QStringLiteral("?");
+    }
+    const QString chosen = kHasTitle + QStringLiteral(" AND trim(ﾀｲﾄﾙ) NOT IN (") +
+                           marks.join(u',') + QStringLiteral(")");
+    registerNumberFunction(connection(db));
+    // The old rows stay in the kept copy, so zeroing their pages protects nothing; and
+    // the whole conversion fits in the page cache of this one connection.
+    db.exec(QStringLiteral("PRAGMA secure_delete = FAST ;"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -32768 ;"));
+    // Rows go in the order of 読み. Sorting whole rows is slow; their positions sorted
+    // into a temporary table are read in order instead.
+    db.exec(QStringLiteral("CREATE TEMP TABLE vlq_order AS SELECT rowid AS old_row FROM ") +
+            oldTable + QStringLiteral(" ORDER BY 読み ;"));
+    try {
+        db.exec(QStringLiteral("INSERT INTO ") + G.T_PARTS + QStringLiteral(" (") +
+                    schema::partsColumns().join(u',') + QStringLiteral(") SELECT ") +
+                    rowRule(layout).join(u',') +
+                    QStringLiteral(" FROM temp.vlq_order CROSS JOIN ") + oldTable +
+                    QStringLiteral(" ON ") + oldTable + QStringLiteral(".rowid = old_row") +
+                    chosen + QStringLiteral(" ORDER BY temp.vlq_order.rowid ;"),
+                samples);
+    } catch (const SqlError &) {
+        // The old index told "A" from " A "; once trimmed they clash on the new one.
+        const auto same = db.select(QStringLiteral("SELECT trim(ﾀｲﾄﾙ) FROM ") + oldTable + chosen +
+                                        QStringLiteral(" GROUP BY trim(ﾀｲﾄﾙ) HAVING COUNT(*) > 1 "
+                                                       "ORDER BY trim(ﾀｲﾄﾙ) LIMIT 1 ;"),
+                                    samples);
+        if (same.isEmpty()) throw;
+        throw ConversionProblem(QStringLiteral("空白を除くと同じﾀｲﾄﾙ「") +
+                                same.first().value(0).toString() +
+                                QStringLiteral("」の構成ﾒｯｾｰｼﾞが2つあります"));
     }
 
+    db.exec(QStringLiteral("DROP TABLE temp.vlq_order ;"));
     db.exec(QStringLiteral("DROP TABLE ") + oldTable + QStringLiteral(" ;"));
 
     if (settingsReplaced(layout)) {
@@ -170,6 +196,7 @@ void convert(Database &db, int layout)
         MK_SCHED(db);
     }
     MK_MES(db);
+    return leftOut;
 }
 
 // Names the cause after the rollback; a table in the way is the likely one.
@@ -223,8 +250,9 @@ void UPGRADE_LAYOUT(int n, std::unique_ptr<Database> &db, int &result)
     }
 
     QString reason;
+    long long leftOut = 0;
     try {
-        db->transaction([&] { convert(*db, n); });
+        db->transaction([&] { leftOut = convert(*db, n); });
     } catch (const ConversionProblem &e) {
         reason = e.reason();
     } catch (const SqlError &e) {
@@ -233,12 +261,19 @@ void UPGRADE_LAYOUT(int n, std::unique_ptr<Database> &db, int &result)
     db.reset();
 
     if (!reason.isEmpty()) {
+        // The file is as it was: a copy of it would only pile up with every retry.
+        QFile::remove(copy);
         MsgBox(G.DB_FILE +
                QStringLiteral("を新しい形式に変換できないため終了します(ﾌｧｲﾙは変更していません)") +
-               kCrLf + QStringLiteral("原因: ") + reason + kCrLf +
-               QStringLiteral("変換前の控え: ") + copy);
+               kCrLf + QStringLiteral("原因: ") + reason);
         result = kUpgradeFailed;
         return;
+    }
+    if (leftOut > 0) {
+        MsgBox(G.DB_FILE + QStringLiteral("を新しい形式に変換しました") + kCrLf +
+               QStringLiteral("ﾀｲﾄﾙが空の構成ﾒｯｾｰｼﾞ ") + QString::number(leftOut) +
+               QStringLiteral(" 件は選択できないため変換していません(変換前の控え ") + copy +
+               QStringLiteral(" に残っています)"));
     }
     result = kUpgraded;
 }

@@ -2,6 +2,7 @@
 // the screen builder and its conventions (panel, help, focus, control list),
 // the frame's place and close, the message selection screen and the message
 // registration dialog, and all-or-nothing changes of the message table.
+#include "FrameFixture.h"
 #include "TestSupport.h"
 
 #include "app/SetCore.h"
@@ -33,78 +34,7 @@ using namespace vlq;
 
 namespace {
 
-const QString kDb = QStringLiteral("Velquin.MDB");
-
-class FrameFixture
-{
-public:
-    FrameFixture()
-    {
-        sb.createDefaultDatabase();
-        G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
-        G.CUR_MES = QStringLiteral("Velquin");
-        installFontSubstitutes();
-    }
-    ~FrameFixture()
-    {
-        destroyVLQ_M();
-        delete VLQ_F();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void exec(const QStringList &sql) { test::rawExec(sb.path(kDb), sql); }
-    QList<QStringList> rows(const QString &sql) { return test::rawRows(sb.path(kDb), sql); }
-    QStringList steps(const QString &group)
-    {
-        QStringList out;
-        for (const QStringList &r :
-             rows(QStringLiteral(
-                      "SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '%1' ORDER BY 順番")
-                      .arg(group)))
-            out << r.join(u' ');
-        return out;
-    }
-    // A message of n steps named S0, S1, … with times 1000, 1001, ….
-    void makeMessage(const QString &group, int n)
-    {
-        QStringList sql;
-        for (int i = 0; i < n; ++i)
-            sql << QStringLiteral("INSERT INTO 暗示 VALUES ('%1', '%1', '%2', 'S%3', '%4')")
-                       .arg(group, orderText(i))
-                       .arg(i)
-                       .arg(1000 + i);
-        exec(sql);
-    }
-
-    Form9_0 *open()
-    {
-        showMDIForm1();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return VLQ_0();
-    }
-    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    static void chooseMessage(Form9_0 *s, const QString &name)
-    {
-        const auto found = s->List2->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        s->List2->setCurrentItem(found.first());
-    }
-    static void choosePart(Form9_0 *s, const QString &title)
-    {
-        const auto found = s->List1->findItems(title, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        s->List1->setCurrentItem(found.first());
-    }
-    static void clickRow(ReadOnlyGrid *grid, int row)
-    {
-        grid->scrollTo(grid->model()->index(row, 0));
-        const QRect r = grid->visualRect(grid->model()->index(row, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    test::Sandbox sb;
-};
+using test::FrameFixture;
 
 QRect px(double l, double t, double w, double h)
 {
@@ -404,7 +334,7 @@ void tst_Frame::frameCloseKeptOpen()
         QVERIFY(VLQ_5());
     }
     G.CUR_MES = message;
-    const QByteArray before = test::fileBytes(f.sb.path(kDb));
+    const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
     f.sb.dialogs.clear();
     VLQ_F()->close();
     f.settle();
@@ -415,7 +345,7 @@ void tst_Frame::frameCloseKeptOpen()
     QVERIFY(!VLQ_5());
     QCOMPARE(VLQ_F()->screens().size(), 1);
     QVERIFY(!VLQ_M());
-    QCOMPARE(test::fileBytes(f.sb.path(kDb)), before);
+    QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
 }
 
 void tst_Frame::frameCloseSaves()

@@ -199,7 +199,9 @@ private Q_SLOTS:
     void tablesAfterConversion();
     void failureLeavesFileUnchanged_data();
     void failureLeavesFileUnchanged();
-    void earlierCopyIsKept();
+    void failedStartsLeaveNoCopies();
+    void untitledRowsAreLeftOut_data();
+    void untitledRowsAreLeftOut();
     void secondStartAsksNothing();
     void incompleteOldTableIsRefused_data();
     void incompleteOldTableIsRefused();
@@ -503,14 +505,15 @@ void UpgradeTest::failureLeavesFileUnchanged()
     QCOMPARE(box.dialogs.shown.size(), 1);
     const QString message = box.dialogs.shown.first().text;
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("Velquin.MDB.bak")), qPrintable(message));
 
     QVERIFY(fileBytes(kFile) == before);
-    QVERIFY(fileBytes(kFile + QStringLiteral(".bak")) == before);
+    // The file is unchanged, so the copy made for the attempt is gone again.
+    QVERIFY2(!message.contains(QStringLiteral(".bak")), qPrintable(message));
+    QVERIFY(!QFile::exists(kFile + QStringLiteral(".bak")));
     QVERIFY(!QFile::exists(kFile + QStringLiteral("-journal")));
 }
 
-void UpgradeTest::earlierCopyIsKept()
+void UpgradeTest::failedStartsLeaveNoCopies()
 {
     Sandbox box;
     writeOldFile({10,
@@ -524,16 +527,50 @@ void UpgradeTest::earlierCopyIsKept()
         earlier.write("earlier");
     }
 
-    // Two failed starts: each keeps its own copy.
+    // Two failed starts: a copy that is not the user's own stays; none is added.
     QVERIFY(!DB_CHECK());
     QVERIFY(!DB_CHECK());
     QCOMPARE(box.dialogs.shown.size(), 2);
-    QVERIFY(box.dialogs.shown.at(0).text.endsWith(QStringLiteral("Velquin.MDB.bak2")));
-    QVERIFY(box.dialogs.shown.at(1).text.endsWith(QStringLiteral("Velquin.MDB.bak3")));
     QCOMPARE(fileBytes(kFile + QStringLiteral(".bak")), QByteArray("earlier"));
-    QVERIFY(fileBytes(kFile + QStringLiteral(".bak2")) == before);
-    QVERIFY(fileBytes(kFile + QStringLiteral(".bak3")) == before);
+    QVERIFY(!QFile::exists(kFile + QStringLiteral(".bak2")));
+    QVERIFY(!QFile::exists(kFile + QStringLiteral(".bak3")));
     QVERIFY(fileBytes(kFile) == before);
+}
+
+void UpgradeTest::untitledRowsAreLeftOut_data()
+{
+    QTest::addColumn<QStringList>("titles"); // "<NULL>" leaves the title NULL
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("two NULL titles") << QStringList{"<NULL>", "<NULL>"} << 2;
+    QTest::newRow("blank and empty titles") << QStringList{"   ", ""} << 2;
+    QTest::newRow("one blank title") << QStringList{" "} << 1;
+}
+
+void UpgradeTest::untitledRowsAreLeftOut()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(int, leftOut);
+    Sandbox box;
+    QList<Row> rows{userRow(QStringLiteral("ﾕｰｻﾞｰ"))};
+    for (const QString &title : titles) {
+        Row row = userRow(title);
+        if (title == QStringLiteral("<NULL>")) row.remove(QStringLiteral("ﾀｲﾄﾙ"));
+        rows << row;
+    }
+    writeOldFile({11, rows, {}, {}});
+    const QByteArray before = fileBytes(kFile);
+
+    QVERIFY(DB_CHECK());
+    QCOMPARE(box.endCount, 0);
+    QCOMPARE(box.dialogs.shown.size(), 1);
+    const QString message = box.dialogs.shown.first().text;
+    QVERIFY2(message.contains(QStringLiteral(" %1 件").arg(leftOut)) &&
+                 message.contains(QStringLiteral("Velquin.MDB.bak")),
+             qPrintable(message));
+    QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM Velq12")), QStringLiteral("12"));
+    QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM Velq12 WHERE trim(ﾀｲﾄﾙ) = ''")),
+             QStringLiteral("0"));
+    QVERIFY(fileBytes(kFile + QStringLiteral(".bak")) == before); // they stay in the copy
 }
 
 void UpgradeTest::secondStartAsksNothing()
