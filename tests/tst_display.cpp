@@ -1096,14 +1096,32 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     Form1 *f = d.open();
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
+    int stillMinutes = 0; // minutes in which the drawing did not turn once
+    double heading = G.HEADING;
+    bool turned = false;
     for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
         d.advance(50);
         maxCycles = std::max(maxCycles, f->itemCycles());
         maxLoops = std::max(maxLoops, f->drawLoops());
         minLoops = std::min(minLoops, f->drawLoops());
-        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
+        if (d.labelShown())
+            minCycles = std::min(minCycles, f->itemCycles());
+        turned = turned || G.HEADING != heading;
+        heading = G.HEADING;
+        if ((t + 50) % 60000 == 0) {
+            stillMinutes += turned ? 0 : 1;
+            turned = false;
+        }
     }
     setItemObserver({});
+    QCOMPARE(stillMinutes, 0);
+    bool coloured = false; // the spirals' red or green is on the surface
+    for (int y = 0; y < f->surface().height() && !coloured; ++y)
+        for (int x = 0; x < f->surface().width() && !coloured; ++x) {
+            const QRgb px = f->surface().pixel(x, y);
+            coloured = px == qRgb(255, 0, 0) || px == qRgb(0, 255, 0);
+        }
+    QVERIFY(coloured);
     QCOMPARE(maxCycles, 1);
     QCOMPARE(minCycles, 1);
     QCOMPARE(maxLoops, 1);
