@@ -2,6 +2,7 @@
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/Program.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -54,14 +55,17 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(vlq::applicationTitle());
-    QApplication::setApplicationDisplayName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
 
-    if (!vlq::START_UP())
-        return 1;
-    const int code = QApplication::exec();
+    // A fatal message during the start-up ends the program before the event loop
+    // would run; QCoreApplication::exit() alone does nothing then.
+    int code = 1;
+    if (vlq::START_UP() && !vlq::programEnded())
+        code = QApplication::exec();
     // Stops the sound before Qt goes away.
     vlq::destroyVLQ_M();
+    if (vlq::programEnded())
+        code = vlq::programExitCode();
     return code;
 }
