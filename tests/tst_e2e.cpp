@@ -122,6 +122,8 @@ class tst_E2E : public QObject
 
 private Q_SLOTS:
     void withoutDisplaySaysSoInOneLine();
+    void commandLine_data();
+    void commandLine();
     void playsUnderX();
     void fatalStartEndsTheProcess_data();
     void fatalStartEndsTheProcess();
@@ -148,6 +150,51 @@ void tst_E2E::withoutDisplaySaysSoInOneLine()
         QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().contains(QStringLiteral("no display")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Velquin.MDB"))));
+}
+
+void tst_E2E::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a piece of stdout
+    QTest::addColumn<QString>("err"); // the one line on stderr; empty: nothing
+    QTest::newRow("help needs no display")
+        << QStringList{"--help"} << 0 << "--max-flash-rate N" << QString();
+    QTest::newRow("help names the guideline") << QStringList{"-h"} << 0 << "3 is" << QString();
+    QTest::newRow("bad rate") << QStringList{"--max-flash-rate", "x"} << 2 << QString()
+                              << "velquin: --max-flash-rate needs a number of flashes per second "
+                                 "above 0, not \"x\"";
+}
+
+void tst_E2E::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (exitCode != 0 && display.isEmpty())
+        QSKIP("no private X server (the test command starts one)");
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (exitCode != 0)
+        env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(VLQ_VELQUIN_BINARY), arguments);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(out));
+    QStringList lines =
+        QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    // Qt's own remark on a missing runtime folder is not ours.
+    lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("QStandardPaths:")); });
+    QCOMPARE(lines, err.isEmpty() ? QStringList{} : QStringList{err});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Velquin.MDB"))));
 }
 
