@@ -254,7 +254,7 @@ void tst_Faults::mediaChangesUnderTheDisplay()
 
     // It carries on: the caption keeps its clock, no message, still one window.
     const QString before = Program::title(display);
-    QTest::qWait(6000);
+    QTest::qWait(4500); // past the first sound
     QVERIFY2(p.running(), qPrintable(p.output()));
     QCOMPARE(p.windows(), QStringList{display});
     QVERIFY(Program::title(display) != before);
