@@ -1,4 +1,6 @@
+#include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "display/Spirals.h"
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -48,12 +50,28 @@ bool displayReachable()
 
 int main(int argc, char *argv[])
 {
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        if (vlq::asksForHelp(raw)) {
+            std::fputs(vlq::commandLineHelp().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     if (!displayReachable()) {
         std::fputs("velquin: no display found (DISPLAY is not set or cannot be reached); start it on a desktop or under Xvfb\n",
                    stderr);
         return 2;
     }
     QApplication app(argc, argv);
+    // Qt has taken its own options out by now.
+    const vlq::CommandLineOptions options = vlq::parseCommandLine(app.arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", options.error.toLocal8Bit().constData());
+        return 2;
+    }
+    vlq::setMaxFlashRate(options.maxFlashRate);
     QApplication::setApplicationName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
