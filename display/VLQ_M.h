@@ -92,6 +92,7 @@ private:
     void setBackColor(long long color);
     void clearSurface();
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
+    QSize clientFor(double outerWidth, double outerHeight) const; // pixels
     void setLabel1(const TwipsGeometry &g);
     void setPicture1(const TwipsGeometry &g);
     void hideItems();

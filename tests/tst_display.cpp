@@ -185,6 +185,8 @@ private Q_SLOTS:
     void soundRepeatsAtItsPeriod();
     void geometryFromSettings_data();
     void geometryFromSettings();
+    void storedSizeKeptUsable_data();
+    void storedSizeKeptUsable();
     void closeSavesGeometryAndEnds();
     void settingsButtonOpensFrame();
     void missingComponentMessage();
@@ -634,6 +636,53 @@ void tst_Display::geometryFromSettings()
     // The button sits in the bottom-right corner of the client area.
     QCOMPARE(f->command2().left, f->ScaleWidth() - 615);
     QCOMPARE(f->command2().top, f->ScaleHeight() - 375);
+}
+
+void tst_Display::storedSizeKeptUsable_data()
+{
+    // The offscreen screen is 800 x 800 pixels: 12000 x 12000 twips, all of it free.
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative") << "-500"
+                              << "-300";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("larger than the screen") << "9999999"
+                                            << "9999999";
+    QTest::newRow("beyond any pixel count") << "6435"
+                                            << "99999999999";
+    QTest::newRow("one side too small") << "7500"
+                                        << "100";
+}
+
+void tst_Display::storedSizeKeptUsable()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET S_LEFT = '0', S_TOP = '0', WIDTH = ?, HEIGHT = ?"),
+           {width, height});
+    Form1 *f = d.open();
+    // The 設定 button fits in the client area, and the window in the screen.
+    QVERIFY2(f->ScaleWidth() >= 615 && f->ScaleHeight() >= 375,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->ScaleWidth()).arg(f->ScaleHeight())));
+    QVERIFY(f->command2().left >= 0 && f->command2().top >= 0);
+    QVERIFY2(f->Width() <= 12000 && f->Height() <= 12000,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->Width()).arg(f->Height())));
+    QVERIFY(f->surface().width() <= 800 && f->surface().height() <= 800);
+
+    // What was shown is saved, and comes back as it was.
+    const double shownWidth = f->Width(), shownHeight = f->Height();
+    f->close();
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定")),
+             (QList<QStringList>{{QString::number(shownWidth), QString::number(shownHeight)}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f = d.open();
+    QCOMPARE(f->Width(), shownWidth);
+    QCOMPARE(f->Height(), shownHeight);
 }
 
 void tst_Display::closeSavesGeometryAndEnds()
