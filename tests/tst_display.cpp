@@ -10,14 +10,17 @@
 #include "platform/Fonts.h"
 #include "platform/Program.h"
 
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
-#include <QRawFont>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace vlq;
 
@@ -174,6 +177,8 @@ private Q_SLOTS:
     void textPlacement();
     void picturePlacement();
     void missingPictureKeepsPrevious();
+    void pictureDecodedAgainOnlyWhenChanged_data();
+    void pictureDecodedAgainOnlyWhenChanged();
     void itemTiming();
     void zeroTimes_data();
     void zeroTimes();
@@ -400,9 +405,14 @@ void tst_Display::missingPictureKeepsPrevious()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
+    // A named pipe without a writer would block the program in its open.
+    QCOMPARE(::mkfifo(QFile::encodeName(d.sb.path(QStringLiteral("pipe.bmp"))).constData(), 0600),
+             0);
+    QVERIFY(QDir(d.sb.path()).mkdir(QStringLiteral("folder.bmp")));
     Part p = items({QStringLiteral("missing.bmp"), QStringLiteral("Velquin.BMP"),
-                    QStringLiteral("broken.bmp")});
-    for (int i = 0; i < 3; ++i)
+                    QStringLiteral("broken.bmp"), QStringLiteral("pipe.bmp"),
+                    QStringLiteral("folder.bmp")});
+    for (int i = 0; i < 5; ++i)
         p.insert(schema::pictureColumn(i), QStringLiteral("1"));
     d.addPart(QStringLiteral("P"), p);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
@@ -410,13 +420,53 @@ void tst_Display::missingPictureKeepsPrevious()
     d.advance(1000);
     const QImage first = f->Picture1Widget()->picture();
     QVERIFY(!first.isNull());
-    d.advance(200); // broken.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
-    d.advance(200); // missing.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
+    for (const char *item : {"broken.bmp", "pipe.bmp", "folder.bmp", "missing.bmp"}) {
+        d.advance(200);
+        QVERIFY2(d.pictureShown(), item);
+        QVERIFY2(f->Picture1Widget()->picture() == first, item);
+    }
     QVERIFY(d.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("same size and time: not read again") << "same" << QColor(Qt::red);
+    QTest::newRow("newer") << "newer" << QColor(Qt::blue);
+    QTest::newRow("other size") << "size" << QColor(Qt::blue);
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QColor, shown);
+    DisplayFixture d;
+    const QString file = d.sb.path(QStringLiteral("P.bmp"));
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-100);
+    auto write = [&](QColor color, int width, const QDateTime &when) {
+        QImage image(width, 20, QImage::Format_RGB32);
+        image.fill(color);
+        QVERIFY(image.save(file, "BMP"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    write(Qt::red, 20, then);
+    Part p = items({QStringLiteral("P.bmp")});
+    p.insert(schema::pictureColumn(0), QStringLiteral("1"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), QColor(Qt::red));
+
+    write(Qt::blue, change == QStringLiteral("size") ? 24 : 20,
+          change == QStringLiteral("newer") ? then.addSecs(10) : then);
+    d.advance(200); // the same item again
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), shown);
 }
 
 void tst_Display::itemTiming()
