@@ -60,6 +60,8 @@ public:
     // Fail-on-error statements: throw SqlError.
     void exec(const QString &sql, const QVariantList &values = {});
     QList<QSqlRecord> select(const QString &sql, const QVariantList &values = {});
+    // The values of each row as stored, column by column (for long results shown as they are).
+    QList<QStringList> selectTexts(const QString &sql, const QVariantList &values = {});
     Statement prepare(const QString &sql);
 
     // Trapped query: false (and the error) instead of throwing.

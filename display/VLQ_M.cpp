@@ -16,12 +16,15 @@
 #include "platform/Version.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cmath>
 
 namespace vlq {
 
@@ -93,6 +96,11 @@ void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
     g_playerFactory = std::move(factory);
 }
 
+std::unique_ptr<WavePlayer> makeWavePlayer()
+{
+    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+}
+
 void showVLQ_M()
 {
     if (!g_form1) {
@@ -142,7 +150,7 @@ Form1::Form1() : m_host(runtime())
     setPicture1({495, 255, 2070, 1380});
     setLabel1({3360, 600, 855, 375});
 
-    MMControl1 = g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+    MMControl1 = makeWavePlayer();
 
     Timer1.setOnTick([this] { Timer1_Timer(); });
     Timer2.setOnTick([this] { Timer2_Timer(); });
@@ -152,6 +160,12 @@ Form1::Form1() : m_host(runtime())
     Timer7.setOnTick([this] { Timer7_Timer(); });
     Timer8.setOnTick([this] { Timer8_Timer(); });
     Timer9.setOnTick([this] { Timer9_Timer(); });
+    m_flashWait.setOnTick([this] {
+        m_flashWait.setEnabled(false);
+        if (G.STOP_FLAG != 1 && Timer9.enabled())
+            flashBackground();
+    });
+    m_host.setFrameListener([this] { flushDirty(); });
     Timer1.setInterval(1);
     Timer2.setInterval(1);
     Timer3.setInterval(1);
@@ -249,19 +263,37 @@ void Form1::setBackColor(long long color)
 
 void Form1::clearSurface()
 {
-    const QSize px = size();
-    if (m_surface.size() != px)
-        m_surface = QImage(px.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m_surface.fill(vbColor(m_backColor));
+    m_surface.clear(size(), vbColor(m_backColor));
     update();
 }
 
-void Form1::paintEvent(QPaintEvent *)
+void Form1::line(QPointF from, QPointF to, long long color, int widthPx)
+{
+    m_surface.line(QPointF(Twips::toPxF(from.x()), Twips::toPxF(from.y())),
+                   QPointF(Twips::toPxF(to.x()), Twips::toPxF(to.y())), vbColor(color), widthPx);
+}
+
+void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
+{
+    m_surface.circle(QPointF(Twips::toPxF(centre.x()), Twips::toPxF(centre.y())),
+                     Twips::toPxF(radius), vbColor(color), widthPx);
+}
+
+void Form1::flushDirty()
+{
+    // Once per frame: what the frame's batch drew reaches the screen in one repaint.
+    const QRect dirty = m_surface.takeDirty();
+    if (!dirty.isNull())
+        update(dirty);
+}
+
+void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const QRect r = event->rect();
     if (m_surface.size() != size())
-        p.fillRect(rect(), vbColor(m_backColor));
-    p.drawImage(QPoint(0, 0), m_surface);
+        p.fillRect(r, vbColor(m_backColor));
+    p.drawImage(r.topLeft(), m_surface.image(), r);
 }
 
 // ---- load, layout, unload
@@ -801,15 +833,24 @@ Task Form1::Timer2_Timer()
     G.DRAW_BUSY = 0;
 }
 
-Co Form1::VLQ_DSP()
-{
-    // The backgrounds are drawn here; until then the loop only waits for the stop.
-    while (G.STOP_FLAG != 1)
-        co_await m_host.nextEvent();
-}
+Co Form1::VLQ_DSP() { return m_spirals.VLQ_DSP(); }
 
 void Form1::Timer9_Timer()
 {
+    if (m_flashWait.enabled())
+        return; // a flash is already waiting for its turn
+    const double wait = m_spirals.gate().waitMs(runtime().now());
+    if (wait > 0) {
+        m_flashWait.setInterval(static_cast<long long>(std::ceil(wait)));
+        m_flashWait.setEnabled(true);
+        return;
+    }
+    flashBackground();
+}
+
+void Form1::flashBackground()
+{
+    m_spirals.gate().swapped(runtime().now());
     if (G.BLINK_PHASE == 0) {
         G.BLINK_PHASE = 1;
         setBackColor(G.SPIRAL_COLOR1);

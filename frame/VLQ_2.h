@@ -1,18 +1,62 @@
 #pragma once
 
-// The choice of a picture or sound file.
+// The picture and sound file choice, shown over the component message screen.
 
 #include "frame/ChildScreen.h"
 
+#include <memory>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+
 namespace vlq {
+
+class PictureBox;
+class WavePlayer;
 
 class Vlq2Form final : public ChildScreen
 {
 public:
     Vlq2Form();
+    ~Vlq2Form() override;
+
+    void Form_Load() override;
+
+    // The folder the lists show, and a change of drive or folder as the user makes it.
+    QString dirPath() const { return m_dir; }
+    bool Drive1_Change(int index);
+    bool Dir1_Change(const QString &path);
+    void File1_Click();
+    void File1_DblClick();
+    void Command1_Click(int index); // 0 選択, 1 戻る
+
+    QComboBox *Drive1() const { return m_drive; }
+    PictureBox *preview() const { return m_preview; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QListWidget *Dir1() const;
+    QListWidget *File1() const;
+    QString chosenPath() const;
+    void fillFolders();
+    void fillFiles();
+    void Form_Unload();
+
+    QComboBox *m_drive = nullptr;
+    PictureBox *m_preview = nullptr;
+    std::unique_ptr<WavePlayer> MMControl1;
+    QString m_dir;
+    QString m_pattern;
+    int m_driveIndex = -1;
+    bool m_unloading = false;
 };
 
+// The one file choice screen (nullptr while it is not loaded).
 Vlq2Form *VLQ_2();
-void showVLQ_2();
+Vlq2Form *showVLQ_2();
 
 } // namespace vlq

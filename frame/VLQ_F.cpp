@@ -12,8 +12,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -46,6 +48,8 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
     setWindowTitle(QStringLiteral("MDIForm1"));
     m_area->setObjectName(QStringLiteral("MDIClient"));
     m_area->setBackground(palette().brush(QPalette::Dark)); // the workspace colour
+    // A screen opened in normal state (the picture size window) stays so.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
     setOuterGeometry({1140, 1575, 7410, 3765});
 }
@@ -64,6 +68,10 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
     QMdiSubWindow *sub = m_area->addSubWindow(screen);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
+    // The screens have no icon (the frame would otherwise lend them Qt's own).
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(none));
     screen->Form_Load();
     if (screen->isUnloaded()) return sub;
     if (screen->design().maximised)

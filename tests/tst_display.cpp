@@ -5,6 +5,7 @@
 #include "app/SetCore.h"
 #include "db/Schema.h"
 #include "display/PictureBox.h"
+#include "display/Spirals.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_F.h"
 #include "platform/Fonts.h"
@@ -56,6 +57,7 @@ public:
         delete VLQ_F();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setWavePlayerFactory({});
+        setMaxFlashRate(0);
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -202,6 +204,10 @@ private Q_SLOTS:
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
+    void flashing_data();
+    void flashing();
+    void drawingReachesTheWindow_data();
+    void drawingReachesTheWindow();
     void scheduleChoosesByTime_data();
     void scheduleChoosesByTime();
     void scheduleFollowsTheClock_data();
@@ -923,6 +929,99 @@ void tst_Display::layoutAfterResize()
     QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
     QVERIFY(!d.pictureShown());        // a resize hides the picture
     QCOMPARE(f->command2().left, 9000.0 - 615);
+}
+
+void tst_Display::flashing_data()
+{
+    QTest::addColumn<QString>("step"); // empty: the sample ポケ50 as stored (50 ms)
+    QTest::addColumn<double>("maxRate");
+    QTest::addColumn<double>("gap");
+    QTest::newRow("ポケ50 as stored") << "" << 0.0 << 50.0;
+    QTest::newRow("ポケ50, at most 3 flashes a second") << "" << 3.0 << 167.0;
+    QTest::newRow("ポケ50, at most 2 flashes a second") << "" << 2.0 << 250.0;
+    QTest::newRow("a slow flash is not held back") << "400" << 3.0 << 400.0;
+    QTest::newRow("interval 0 stays still") << "0" << 0.0 << 0.0;
+}
+
+void tst_Display::flashing()
+{
+    QFETCH(QString, step);
+    QFETCH(double, maxRate);
+    QFETCH(double, gap);
+    DisplayFixture d;
+    if (step.isEmpty()) {
+        d.playMessage(QStringLiteral("P"), {{QStringLiteral("ポケ50"), QStringLiteral("60000")}});
+    } else {
+        Part p = items({"A", "B"});
+        p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("2"));
+        p.insert(QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), step);
+        p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+        p.insert(QStringLiteral("渦2色"), QStringLiteral("16711680"));
+        d.addPart(QStringLiteral("F"), p);
+        d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
+    }
+    setMaxFlashRate(maxRate);
+    Form1 *f = d.open();
+    QList<QPair<double, long long>> swaps;
+    long long colour = f->BackColor();
+    for (int t = 0; t < 3000; ++t) {
+        d.advance(1);
+        if (f->BackColor() != colour) {
+            colour = f->BackColor();
+            swaps.append({d.now(), colour});
+        }
+    }
+    // No spiral or circle: the window holds nothing but its background.
+    QVERIFY(!f->Timer2.enabled());
+    QCOMPARE(G.DRAW_BUSY, 0);
+    QImage plain(f->surface().size(), f->surface().format());
+    plain.fill(f->surface().pixel(0, 0));
+    QCOMPARE(f->surface(), plain);
+    if (gap == 0) {
+        QVERIFY(swaps.isEmpty());
+        return;
+    }
+    QVERIFY(swaps.size() >= int(2900 / gap));
+    for (int i = 0; i < swaps.size(); ++i) {
+        QCOMPARE(swaps.at(i).second, i % 2 == 0 ? 255LL : 16711680LL); // red, blue, red, ...
+        const double since = swaps.at(i).first - (i == 0 ? 0.0 : swaps.at(i - 1).first);
+        if (i == 0)
+            QCOMPARE(since, step.isEmpty() ? 50.0 : gap); // the first comes after one interval
+        else
+            QCOMPARE(since, gap);
+    }
+}
+
+void tst_Display::drawingReachesTheWindow_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("spirals of Velquin_100") << "Velquin";
+    QTest::newRow("circles of 強壮剤") << "強壮剤";
+}
+
+void tst_Display::drawingReachesTheWindow()
+{
+    QFETCH(QString, message);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {message});
+    Form1 *f = d.open();
+    const auto redPixels = [&] {
+        int n = 0;
+        const QImage &img = f->surface();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(255, 0, 0) || img.pixel(x, y) == qRgb(254, 0, 0);
+        return n;
+    };
+    d.advance(999);
+    QCOMPARE(redPixels(), 0); // drawing begins a second after the load
+    d.advance(500);
+    const int early = redPixels();
+    QVERIFY(early > 0);
+    d.advance(1500);
+    QVERIFY(redPixels() > early); // drawn over, never cleared in between
+    f->LAYOUT_DSP();
+    QCOMPARE(redPixels(), 0);
 }
 
 void tst_Display::scheduleChoosesByTime_data()
