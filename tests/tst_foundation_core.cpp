@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -107,6 +107,8 @@ private Q_SLOTS:
 
     void startUpShowsDisplayWindow_data();
     void startUpShowsDisplayWindow();
+    void standardButtonsInJapanese_data();
+    void standardButtonsInJapanese();
 
 private:
     QTemporaryDir m_locales;
@@ -765,6 +767,41 @@ void TestFoundationCore::startUpShowsDisplayWindow()
         QCOMPARE(m_box->endCount, 1);
         QCOMPARE(visible, 0);
     }
+}
+
+void TestFoundationCore::standardButtonsInJapanese_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("message box") << false;
+    QTest::newRow("input box") << true;
+}
+
+void TestFoundationCore::standardButtonsInJapanese()
+{
+    QFETCH(bool, input);
+    QVERIFY(installQtTranslation());
+    QStringList texts;
+    // Read the open box's buttons, then leave it through the cancelling one.
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box) return;
+        const auto *buttons = box->findChild<QDialogButtonBox *>();
+        if (!buttons) return;
+        QAbstractButton *cancel = nullptr;
+        for (QAbstractButton *b : buttons->buttons()) {
+            texts << b->text().remove(u'&');
+            if (buttons->buttonRole(b) == QDialogButtonBox::RejectRole) cancel = b;
+        }
+        if (cancel) cancel->click();
+    });
+    QtDialogs boxes;
+    if (input)
+        QCOMPARE(boxes.inputBox(u"名前"_qs, applicationTitle(), {}), std::nullopt);
+    else
+        QCOMPARE(boxes.messageBox(u"よろしいですか?"_qs, Buttons::OkCancel, applicationTitle()),
+                 Answer::Cancel);
+    texts.sort();
+    QCOMPARE(texts, (QStringList{u"OK"_qs, u"キャンセル"_qs}));
 }
 
 QTEST_MAIN(TestFoundationCore)

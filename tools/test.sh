@@ -102,4 +102,14 @@ main() {
     step_fuzz
 }
 
-main "$@"
+# The quick round used while landing work: the build and the tests, no sanitizers or fuzzing.
+quick() {
+    trap cleanup EXIT
+    step_install
+    step_build
+    step_start_xvfb
+    step_start_wm
+    step_ctest
+}
+
+"${1:-main}"
