@@ -215,6 +215,8 @@ private Q_SLOTS:
     void scheduleEntryNamingNoMessage();
     void scheduleCheckEndsWhenSuspended();
     void scheduleKeepsOneLoopOfEach();
+    void scheduleIdleShowsNothing();
+    void scheduleReadsAJumpedClock();
 };
 
 void tst_Display::itemOrder_data()
@@ -1193,14 +1195,32 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     Form1 *f = d.open();
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
+    int stillMinutes = 0; // minutes in which the drawing did not turn once
+    double heading = G.HEADING;
+    bool turned = false;
     for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
         d.advance(50);
         maxCycles = std::max(maxCycles, f->itemCycles());
         maxLoops = std::max(maxLoops, f->drawLoops());
         minLoops = std::min(minLoops, f->drawLoops());
-        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
+        if (d.labelShown())
+            minCycles = std::min(minCycles, f->itemCycles());
+        turned = turned || G.HEADING != heading;
+        heading = G.HEADING;
+        if ((t + 50) % 60000 == 0) {
+            stillMinutes += turned ? 0 : 1;
+            turned = false;
+        }
     }
     setItemObserver({});
+    QCOMPARE(stillMinutes, 0);
+    bool coloured = false; // the spirals' red or green is on the surface
+    for (int y = 0; y < f->surface().height() && !coloured; ++y)
+        for (int x = 0; x < f->surface().width() && !coloured; ++x) {
+            const QRgb px = f->surface().pixel(x, y);
+            coloured = px == qRgb(255, 0, 0) || px == qRgb(0, 255, 0);
+        }
+    QVERIFY(coloured);
     QCOMPARE(maxCycles, 1);
     QCOMPARE(minCycles, 1);
     QCOMPARE(maxLoops, 1);
@@ -1212,6 +1232,53 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
                                  .arg(i)
                                  .arg(shows.at(i) - shows.at(i - 1))));
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("M"));
+}
+
+void tst_Display::scheduleIdleShowsNothing()
+{
+    // An item that would stay on screen for good, over spirals, until the entry ends.
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("0"));
+    p.insert(QStringLiteral("画面背景色"), QStringLiteral("8388608"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.schedule({{"M", "1100", "1159"}}, QTime(11, 59, 0));
+    Form1 *f = d.open();
+    d.advance(30000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(f->itemCycles(), 1);
+    d.advance(30001); // the check at 12:00:00
+    QCOMPARE(G.ACTIVE_TITLE, QString());
+    QVERIFY(!d.labelShown() && !d.pictureShown());
+    QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
+    QImage plain(f->surface().size(), f->surface().format());
+    plain.fill(QColor(0, 0, 128));
+    QCOMPARE(f->surface(), plain);
+    d.advance(5 * 60000);
+    QVERIFY(!d.labelShown());
+    QCOMPARE(f->surface(), plain);
+}
+
+void tst_Display::scheduleReadsAJumpedClock()
+{
+    // The machine wakes from sleep, or the time zone changes: the next check reads the
+    // clock afresh.
+    DisplayFixture d;
+    d.schedule(kDefaultSchedule, QTime(12, 0));
+    d.open();
+    d.advance(2);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(23, 30)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 29), QTime(6, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(8, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    QCOMPARE(G.STOP_FLAG, 0);
 }
 
 QTEST_MAIN(tst_Display)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void fatalStartEndsTheProcess_data();
     void fatalStartEndsTheProcess();
     void titlesAreTheCaptionsAlone();
+    void scheduleUnderX_data();
+    void scheduleUnderX();
 };
 
 void tst_E2E::withoutDisplaySaysSoInOneLine()
@@ -329,6 +332,58 @@ void tst_E2E::titlesAreTheCaptionsAlone()
     });
     QVERIFY(frame);
     QCOMPARE(frame->title, vlq::applicationTitle() + vlq::versionSuffix());
+}
+
+void tst_E2E::scheduleUnderX_data()
+{
+    // Entries as "title start end", in minutes from the time of day the test runs at.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("head"); // the title is head, version, date and time, tail
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("the entry of the time plays")
+        << QStringList{u"睡眠薬 60 90"_qs, u"強壮剤 -5 30"_qs} << u"強壮剤"_qs << u"ｽｹｼﾞｭｰﾙ実行"_qs;
+    QTest::newRow("no entry: idle") << QStringList{u"睡眠薬 60 90"_qs} << vlq::applicationTitle()
+                                    << u"今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません"_qs;
+}
+
+void tst_E2E::scheduleUnderX()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    // The program reads the machine's clock: the ranges are placed around the time of day now.
+    const QTime now = QTime::currentTime();
+    QStringList sql{u"UPDATE 設定 SET SCHEDULE = '1'"_qs, u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs};
+    for (const QString &e : entries) {
+        const QStringList f = e.split(u' ');
+        const auto at = [&](const QString &minutes) {
+            return now.addSecs(60 * minutes.toInt()).toString(u"HHmm"_qs);
+        };
+        sql << u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '%1', '%2', '%3')"_qs.arg(f.at(0), at(f.at(1)),
+                                                                          at(f.at(2)));
+    }
+    const QString folder = makeFolder(true, sql);
+    QProcess p;
+    startUnderX(p, display, folder);
+    QVERIFY(p.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        p.kill();
+        p.waitForFinished(5000);
+        QDir(folder).removeRecursively();
+    });
+    // The idle caption comes with the first check, the playing one with the first item.
+    const QString start = head + vlq::versionSuffix() + u" ("_qs;
+    const auto form =
+        waitForWindow(display, p, [&](const XWindow &w) { return w.title.startsWith(start); });
+    QVERIFY2(form, qPrintable(u"no window titled %1...; exit %2: %3"_qs.arg(start)
+                                  .arg(p.exitCode())
+                                  .arg(QString::fromUtf8(p.readAllStandardError()))));
+    const QRegularExpression caption(u"^"_qs + QRegularExpression::escape(start) +
+                                     u"\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) "_qs +
+                                     QRegularExpression::escape(tail) + u"$"_qs);
+    QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
 }
 
 QTEST_GUILESS_MAIN(tst_E2E)
