@@ -194,7 +194,8 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
         MOVE_TO(double(G.CENTER_X), double(G.CENTER_Y));
     SET_HEADING(0);
     int k = 0;
-    const auto more = [&] { return inward ? L > 1 : L < extent; };
+    // The bound is read on every pass: a resize in the middle of a spiral ends it at the new size.
+    const auto more = [&] { return inward ? L > 1 : L < G.SPIRAL_EXTENT; };
     if (more() && minSwapGapMs() > 0) {
         co_await holdSwap(PP);
         // The wait may have been cut short by a stop, or the window may have changed.

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void spiralShape_data();
     void spiralShape();
     void colourOrderFollowsTheCounter();
+    void spiralEndsAtANewSize();
     void turns_data();
     void turns();
     void rings_data();
@@ -199,6 +200,20 @@ void tst_Spirals::colourOrderFollowsTheCounter()
         for (int i = 0; i < 4; ++i)
             QCOMPARE(spirals.at(p).at(i).color, i % 2 == 0 ? firstColour : other);
     }
+}
+
+void tst_Spirals::spiralEndsAtANewSize()
+{
+    DrawFixture d(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10"));
+    d.start();
+    d.sb.sim->advance(17); // 171 segments, the last 1701 twips long
+    // A resize makes the area smaller: the spiral ends before its next segment.
+    G.SPIRAL_EXTENT = 1000;
+    d.sb.sim->advance(34);
+    const auto spirals = d.spiralsFrom(QPointF(2000, 1500));
+    QVERIFY(spirals.size() >= 3);
+    QCOMPARE(spirals.at(0).size(), 171);
+    QCOMPARE(spirals.at(1).size(), 100); // 1 ... 991
 }
 
 void tst_Spirals::turns_data()
