@@ -145,6 +145,8 @@ Form1::Form1() : m_host(runtime())
 
     m_command2 = {0, 0, 615, 375};
     applyGeometry(Command2, m_command2);
+    // However it is sized, the window keeps room for its 設定 button.
+    setMinimumSize(Command2->size());
     setPicture1({495, 255, 2070, 1380});
     setLabel1({3360, 600, 855, 375});
 
@@ -210,9 +212,17 @@ void Form1::setOuterGeometry(double left, double top, double width, double heigh
     m_outerWidth = width;
     m_outerHeight = height;
     move(Twips::toPx(left), Twips::toPx(top));
+    resize(clientFor(width, height));
+}
+
+QSize Form1::clientFor(double outerWidth, double outerHeight) const
+{
+    // A stored size may be anything: at most the screen's free area, at least the
+    // minimum size. What is shown is what Width() and Height() read back and save.
+    QSize outer(Twips::toPx(outerWidth), Twips::toPx(outerHeight));
+    if (const QScreen *s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, Twips::toPx(width) - frame.width()),
-           std::max(1, Twips::toPx(height) - frame.height()));
+    return (outer - frame).expandedTo(minimumSize());
 }
 
 void Form1::applyGeometry(QWidget *w, const TwipsGeometry &g)
@@ -406,8 +416,7 @@ void Form1::fitFrame()
     if (frame.width() <= 0 && frame.height() <= 0)
         return;
     m_frameFitted = true;
-    resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
-           std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
+    resize(clientFor(m_outerWidth, m_outerHeight));
 }
 
 void Form1::moveEvent(QMoveEvent *) { fitFrame(); }
@@ -437,7 +446,7 @@ void Form1::Form_Unload()
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
-        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") + e.text());
+        MsgBox(withDetail(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e.text()));
     }
     MMControl1->close();
     if (G.SUSPEND_FLAG == 1)

@@ -11,14 +11,17 @@
 #include "platform/Fonts.h"
 #include "platform/Program.h"
 
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
-#include <QRawFont>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace vlq;
 
@@ -176,6 +179,8 @@ private Q_SLOTS:
     void textPlacement();
     void picturePlacement();
     void missingPictureKeepsPrevious();
+    void pictureDecodedAgainOnlyWhenChanged_data();
+    void pictureDecodedAgainOnlyWhenChanged();
     void itemTiming();
     void zeroTimes_data();
     void zeroTimes();
@@ -187,6 +192,8 @@ private Q_SLOTS:
     void soundRepeatsAtItsPeriod();
     void geometryFromSettings_data();
     void geometryFromSettings();
+    void storedSizeKeptUsable_data();
+    void storedSizeKeptUsable();
     void closeSavesGeometryAndEnds();
     void settingsButtonOpensFrame();
     void missingComponentMessage();
@@ -194,6 +201,7 @@ private Q_SLOTS:
     void databaseMissingAtLoad();
     void settingsRowMissing();
     void failedRepairShowsItsCause();
+    void unsavedGeometryTellsWhy();
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
@@ -406,9 +414,14 @@ void tst_Display::missingPictureKeepsPrevious()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
+    // A named pipe without a writer would block the program in its open.
+    QCOMPARE(::mkfifo(QFile::encodeName(d.sb.path(QStringLiteral("pipe.bmp"))).constData(), 0600),
+             0);
+    QVERIFY(QDir(d.sb.path()).mkdir(QStringLiteral("folder.bmp")));
     Part p = items({QStringLiteral("missing.bmp"), QStringLiteral("Velquin.BMP"),
-                    QStringLiteral("broken.bmp")});
-    for (int i = 0; i < 3; ++i)
+                    QStringLiteral("broken.bmp"), QStringLiteral("pipe.bmp"),
+                    QStringLiteral("folder.bmp")});
+    for (int i = 0; i < 5; ++i)
         p.insert(schema::pictureColumn(i), QStringLiteral("1"));
     d.addPart(QStringLiteral("P"), p);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
@@ -416,13 +429,53 @@ void tst_Display::missingPictureKeepsPrevious()
     d.advance(1000);
     const QImage first = f->Picture1Widget()->picture();
     QVERIFY(!first.isNull());
-    d.advance(200); // broken.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
-    d.advance(200); // missing.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
+    for (const char *item : {"broken.bmp", "pipe.bmp", "folder.bmp", "missing.bmp"}) {
+        d.advance(200);
+        QVERIFY2(d.pictureShown(), item);
+        QVERIFY2(f->Picture1Widget()->picture() == first, item);
+    }
     QVERIFY(d.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("same size and time: not read again") << "same" << QColor(Qt::red);
+    QTest::newRow("newer") << "newer" << QColor(Qt::blue);
+    QTest::newRow("other size") << "size" << QColor(Qt::blue);
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QColor, shown);
+    DisplayFixture d;
+    const QString file = d.sb.path(QStringLiteral("P.bmp"));
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-100);
+    auto write = [&](QColor color, int width, const QDateTime &when) {
+        QImage image(width, 20, QImage::Format_RGB32);
+        image.fill(color);
+        QVERIFY(image.save(file, "BMP"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    write(Qt::red, 20, then);
+    Part p = items({QStringLiteral("P.bmp")});
+    p.insert(schema::pictureColumn(0), QStringLiteral("1"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), QColor(Qt::red));
+
+    write(Qt::blue, change == QStringLiteral("size") ? 24 : 20,
+          change == QStringLiteral("newer") ? then.addSecs(10) : then);
+    d.advance(200); // the same item again
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), shown);
 }
 
 void tst_Display::itemTiming()
@@ -644,6 +697,53 @@ void tst_Display::geometryFromSettings()
     QCOMPARE(f->command2().top, f->ScaleHeight() - 375);
 }
 
+void tst_Display::storedSizeKeptUsable_data()
+{
+    // The offscreen screen is 800 x 800 pixels: 12000 x 12000 twips, all of it free.
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative") << "-500"
+                              << "-300";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("larger than the screen") << "9999999"
+                                            << "9999999";
+    QTest::newRow("beyond any pixel count") << "6435"
+                                            << "99999999999";
+    QTest::newRow("one side too small") << "7500"
+                                        << "100";
+}
+
+void tst_Display::storedSizeKeptUsable()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET S_LEFT = '0', S_TOP = '0', WIDTH = ?, HEIGHT = ?"),
+           {width, height});
+    Form1 *f = d.open();
+    // The 設定 button fits in the client area, and the window in the screen.
+    QVERIFY2(f->ScaleWidth() >= 615 && f->ScaleHeight() >= 375,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->ScaleWidth()).arg(f->ScaleHeight())));
+    QVERIFY(f->command2().left >= 0 && f->command2().top >= 0);
+    QVERIFY2(f->Width() <= 12000 && f->Height() <= 12000,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->Width()).arg(f->Height())));
+    QVERIFY(f->surface().width() <= 800 && f->surface().height() <= 800);
+
+    // What was shown is saved, and comes back as it was.
+    const double shownWidth = f->Width(), shownHeight = f->Height();
+    f->close();
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定")),
+             (QList<QStringList>{{QString::number(shownWidth), QString::number(shownHeight)}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f = d.open();
+    QCOMPARE(f->Width(), shownWidth);
+    QCOMPARE(f->Height(), shownHeight);
+}
+
 void tst_Display::closeSavesGeometryAndEnds()
 {
     DisplayFixture d;
@@ -761,6 +861,22 @@ void tst_Display::failedRepairShowsItsCause()
              qPrintable(texts.at(1)));
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(d.sb.lastExitCode, 1);
+}
+
+void tst_Display::unsavedGeometryTellsWhy()
+{
+    DisplayFixture d;
+    Form1 *f = d.open();
+    d.exec(QStringLiteral("DROP TABLE 設定"));
+    f->close();
+    // The program's words first, the engine's on a line of their own.
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(
+        texts.first().startsWith(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした\r\n詳細: ")) &&
+            texts.first().contains(QStringLiteral("no such table")),
+        qPrintable(texts.first()));
+    QCOMPARE(d.sb.endCount, 1);
 }
 
 void tst_Display::helpBoxes_data()
