@@ -312,8 +312,10 @@ void tst_Frame::frameLoadFatal_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("text");
-    QTest::newRow("database gone") << "file" << "Velquin.MDBがありません";
-    QTest::newRow("settings row gone") << "DELETE FROM 設定2" << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
+    QTest::newRow("database gone") << "file"
+                                   << "Velquin.MDBがありません";
+    QTest::newRow("settings row gone") << "DELETE FROM 設定2"
+                                       << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
 }
 
 void tst_Frame::frameLoadFatal()
@@ -339,13 +341,15 @@ void tst_Frame::frameCloseFailureKeepsAll()
     FrameFixture f;
     f.open();
     // 設定2 is written after 設定: its failure must take the first write back too.
-    f.exec({QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
+    f.exec({QStringLiteral(
+        "CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
     const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
     G.SCHEDULE_MODE = 1;
     VLQ_F()->close();
     f.settle();
     QCOMPARE(f.sb.dialogs.texts().size(), 1);
-    QVERIFY(f.sb.dialogs.texts().first().startsWith(QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
+    QVERIFY(f.sb.dialogs.texts().first().startsWith(
+        QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
     QVERIFY(f.sb.dialogs.texts().first().contains(u"disk full"));
     QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
     QVERIFY(VLQ_F() && VLQ_F()->isVisible());
