@@ -16,8 +16,10 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -51,6 +53,37 @@ std::pair<QString, int> splitArrayName(const QString &name)
     const int index = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
     return {name.left(open), ok ? index : -1};
 }
+
+// A label whose lines break at blanks and beside full-width characters, never
+// inside a run of letters, digits or half-width katakana (which Qt's rules would split).
+class Caption final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto narrow = [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x80 && u != u' ') || (u >= 0xFF61 && u <= 0xFF9F);
+        };
+        const QString all = text();
+        QString shown;
+        shown.reserve(all.size() * 2);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (i > 0 && narrow(all.at(i - 1)) && narrow(all.at(i)))
+                shown += QChar(0x2060); // word joiner: no break here
+            shown += all.at(i);
+        }
+        QPainter p(this);
+        p.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        QTextOption option(alignment());
+        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        p.drawText(QRectF(contentsRect()), shown, option);
+    }
+};
 
 } // namespace
 
@@ -111,7 +144,7 @@ QWidget *ChildScreen::build(const ControlRow &row)
     bool filled = false;
     switch (row.kind) {
     case Kind::Label: {
-        auto *l = new QLabel(row.text, parent);
+        auto *l = new Caption(row.text, parent);
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setWordWrap(true);
