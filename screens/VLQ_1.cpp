@@ -92,7 +92,7 @@ std::vector<ControlRow> makeControls()
     for (int k = 0; k < palette::kCells; ++k) {
         const TwipsRect r{double(palette::left(k)), double(palette::top(k)), palette::kCellSize,
                           palette::kCellSize};
-        add(indexed(u"Label1", k), label, u"", u"Frame1", r, {palette::color(k), -1});
+        add(indexed(u"Label1", k), label, u"", u"Frame1", r, {palette::color(k), kBlack});
     }
 
     add(named(u"Frame4"), frame, u"ﾒｯｾｰｼﾞ", u"", {120, 1680, 9480, 4125});
@@ -265,6 +265,14 @@ Form9_2::Form9_2() : ChildScreen(kDesign, controls(), kHelp)
         control<QLabel>(indexed(u"Label1", k))->setFrameStyle(QFrame::Box | QFrame::Plain);
     for (int i = 0; i < 5; ++i)
         Label4(i)->setAutoFillBackground(true);
+    // Boxes and option marks are white on the black panel, as the old controls drew them.
+    for (QWidget *w : controlList(this)) {
+        if (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w)) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Base, vbColor(kWhite));
+            w->setPalette(pal);
+        }
+    }
     m_colors.fill(kSwatchDesignColor);
     control<QRadioButton>(QStringLiteral("Option1(4)"))->setChecked(true);
     control<QRadioButton>(QStringLiteral("Option2(2)"))->setChecked(true);

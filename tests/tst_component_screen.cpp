@@ -232,6 +232,7 @@ private Q_SLOTS:
     void sizeWindowClosedWithoutResizing();
     void sizeWindowResized();
     void sizeWindowWithoutPicture();
+    void roundTripPlaysInDisplay();
 };
 
 void TestComponentScreen::opensEmpty_data()
@@ -922,6 +923,71 @@ void TestComponentScreen::sizeWindowWithoutPicture()
     const PartFields p = s->fields();
     QCOMPARE(p.items[3], QDir::toNativeSeparators(dir) + QDir::separator());
     QVERIFY(p.widths[3].toInt() > 0);
+}
+
+void TestComponentScreen::roundTripPlaysInDisplay()
+{
+    // Made here with a picture and a sound, put into 睡眠薬 and started.
+    ScreenFixture f;
+    const QString dir = f.mediaFolder();
+    Form9_2 *s = f.open();
+    fillValid(s, u"往復"_qs);
+    s->control<QCheckBox>(u"Check1(1)"_qs)->setChecked(true);
+    QTest::mouseDClick(box(s, u"Text1(1)"_qs), Qt::LeftButton);
+    auto *dirs = VLQ_2()->control<QListWidget>(u"Dir1"_qs);
+    clickItem(dirs, u"素材"_qs, true);
+    clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"赤.BMP"_qs, true);
+    f.settle();
+    QMdiSubWindow *sizing = subOf(VLQ_4());
+    sizing->resize(sizing->size() - QSize(40, 30));
+    const QSize inner = VLQ_4()->size();
+    sizing->close();
+    f.settle();
+    QTest::mouseDClick(box(s, u"Text9"_qs), Qt::LeftButton);
+    VLQ_2()->Dir1_Change(dir);
+    clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"tone.WAV"_qs, true);
+    f.settle();
+    box(s, u"Text10"_qs)->setText(u"2500"_qs);
+    QTest::mouseClick(s->control<QPushButton>(u"Command1"_qs), Qt::LeftButton);
+    f.settle();
+    QVERIFY(!VLQ_1());
+    const Values stored = f.row(u"往復"_qs);
+    QCOMPARE(stored.value(u"W_絵01"_qs), QString::number(Twips::fromPx(inner.width())));
+
+    Form9_0 *s0 = VLQ_0();
+    QVERIFY(s0);
+    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
+    s0->List2_Click();
+    s0->List1->setCurrentItem(s0->List1->findItems(u"往復"_qs, Qt::MatchExactly).first());
+    f.sb.dialogs.inputs = {u"60000"_qs};
+    s0->Command6_Click();
+    // The sample's own step goes, ours stays alone.
+    const auto steps = f.sb.path(kDb);
+    const QList<QStringList> before = test::rawRows(
+        steps, u"SELECT 順番, ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬' ORDER BY 順番"_qs);
+    QCOMPARE(before.size(), 2);
+    const int sample = before.at(0).at(1) == u"睡眠薬" ? 0 : 1;
+    s0->DBGrid1_SelChange(sample);
+    s0->Command1_Click();
+    QCOMPARE(test::rawRows(steps, u"SELECT ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬'"_qs),
+             QList<QStringList>{{"往復"}});
+    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
+    s0->Command2_Click();
+    f.settle();
+    QVERIFY(!VLQ_F());
+    Form1 *display = VLQ_M();
+    QVERIFY(display);
+
+    // The first item shown is item 1: the picture, at its stored size.
+    f.sb.sim->advance(1000);
+    QCOMPARE(display->Picture1Widget()->picture().size(), QSize(40, 30));
+    QCOMPARE(display->picture1().width, stored.value(u"W_絵01"_qs).toDouble());
+    QCOMPARE(display->picture1().height, stored.value(u"H_絵01"_qs).toDouble());
+    QVERIFY(display->picture1().top < display->ScaleHeight());
+    f.sb.sim->advance(2600);
+    QVERIFY(!RecordingPlayer::plays.isEmpty());
+    QCOMPARE(RecordingPlayer::plays.last(), QDir::toNativeSeparators(dir + u"/tone.WAV"_qs));
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{"時間を入力して下さい(1/1000秒単位)"});
 }
 
 QTEST_MAIN(TestComponentScreen)
