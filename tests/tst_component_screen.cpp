@@ -629,39 +629,76 @@ void TestComponentScreen::backSavesNothing()
 
 void TestComponentScreen::helpBoxes_data()
 {
+    QTest::addColumn<int>("screen"); // 1 component message, 2 file choice, 4 picture size
     QTest::addColumn<QString>("element");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("title"); // empty: no help
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("picture box") << u"Check1(17)"_qs << u"絵ﾁｪｯｸﾎﾞｯｸｽ"_qs
+    QTest::newRow("picture box") << 1 << u"Check1(17)"_qs << u"絵ﾁｪｯｸﾎﾞｯｸｽ"_qs
                                  << u"Velquin画面で表示するﾒｯｾｰｼﾞの種類を設定します"_qs;
-    QTest::newRow("palette cell") << u"Label1(30)"_qs << u"色ﾊﾟﾚｯﾄﾗﾍﾞﾙ"_qs
+    QTest::newRow("palette cell") << 1 << u"Label1(30)"_qs << u"色ﾊﾟﾚｯﾄﾗﾍﾞﾙ"_qs
                                   << u"ｸﾘｯｸすると左のｵﾌﾟｼｮﾝで選択した"_qs;
-    QTest::newRow("swatch") << u"Label4(2)"_qs << u"配色ｵﾌﾟｼｮﾝ"_qs
+    QTest::newRow("swatch") << 1 << u"Label4(2)"_qs << u"配色ｵﾌﾟｼｮﾝ"_qs
                             << u"色を設定したいｺﾝﾄﾛｰﾙを選びます"_qs;
-    QTest::newRow("speed") << u"Text8"_qs << u"ﾃﾞｨｽｸ効果速度"_qs
+    QTest::newRow("speed") << 1 << u"Text8"_qs << u"ﾃﾞｨｽｸ効果速度"_qs
                            << u"ﾃﾞｨｽｸｸﾞﾗﾃﾞｰｼｮﾝが弛緩又は緊張の設定の時"_qs;
-    QTest::newRow("frame of the items")
-        << u"Frame7"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
-    QTest::newRow("panel") << u"Picture1"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
+    QTest::newRow("frame of the items") << 1 << u"Frame7"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
+                                        << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
+    QTest::newRow("panel") << 1 << u"Picture1"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
                            << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
-    QTest::newRow("shape option") << u"Option4(1)"_qs << u"ﾃﾞｨｽｸ種別ｵﾌﾟｼｮﾝ"_qs
+    QTest::newRow("shape option") << 1 << u"Option4(1)"_qs << u"ﾃﾞｨｽｸ種別ｵﾌﾟｼｮﾝ"_qs
                                   << u"ﾃﾞｨｽｸの形状を選びます"_qs;
-    QTest::newRow("register") << u"Command1"_qs << u"登録ﾎﾞﾀﾝ"_qs
+    QTest::newRow("register") << 1 << u"Command1"_qs << u"登録ﾎﾞﾀﾝ"_qs
                               << u"設定ﾃﾞｰﾀを登録して前画面に戻ります"_qs;
+    QTest::newRow("file list") << 2 << u"File1"_qs << u"ﾃﾞｰﾀ選択"_qs
+                               << u"絵選択時はﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ(拡張子が.BMP)を"_qs;
+    QTest::newRow("preview") << 2 << u"Picture2"_qs << u"絵表示"_qs
+                             << u"絵選択時は選択した絵を表示します"_qs;
+    QTest::newRow("file choice label") << 2 << u"Label1(1)"_qs << u"音又は絵選択画面"_qs
+                                       << u"構成ﾒｯｾｰｼﾞで使用する音又は絵のﾃﾞｰﾀを選択します"_qs;
+    QTest::newRow("drive list has none") << 2 << u"Drive1"_qs << QString() << QString();
+    QTest::newRow("picture in the size window") << 4 << u"Picture1"_qs << u"絵ｻｲｽﾞ調整ｳｨﾝﾄﾞｳ"_qs
+                                                << u"ｳｨﾝﾄﾞｳの枠で表示する絵のｻｲｽﾞを調整します"_qs;
 }
 
 void TestComponentScreen::helpBoxes()
 {
+    QFETCH(int, screen);
     QFETCH(QString, element);
     QFETCH(QString, title);
     QFETCH(QString, firstLine);
     ScreenFixture f;
+    f.sb.copySampleMedia();
     Form9_2 *s = f.open(u"睡眠薬"_qs);
-    QWidget *w = element == u"Picture1" ? s->Picture1() : s->control<QWidget>(element);
+    ChildScreen *target = s;
+    if (screen >= 2) {
+        s->control<QCheckBox>(u"Check1(0)"_qs)->setChecked(true);
+        QTest::mouseDClick(box(s, u"Text1(0)"_qs), Qt::LeftButton);
+        target = VLQ_2();
+    }
+    if (screen == 4) {
+        clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"Velquin.BMP"_qs, true);
+        f.settle();
+        target = VLQ_4();
+    }
+    QVERIFY(target);
+    QWidget *w = nullptr;
+    if (element == u"Drive1")
+        w = VLQ_2()->Drive1();
+    else if (element == u"Picture1" && screen == 1)
+        w = s->Picture1();
+    else if (element == u"Picture1" && screen == 4)
+        w = VLQ_4()->Picture1Box();
+    else
+        w = target->control<QWidget>(element);
     QVERIFY(w);
     const QList<long long> colours{s->swatchColor(0), s->swatchColor(1), s->swatchColor(2),
                                    s->swatchColor(3), s->swatchColor(4)};
+    f.sb.dialogs.clear();
     QTest::mouseClick(w, Qt::RightButton, Qt::ShiftModifier, QPoint(2, 2));
+    if (title.isEmpty()) {
+        QVERIFY(f.sb.dialogs.shown.isEmpty());
+        return;
+    }
     QCOMPARE(f.sb.dialogs.shown.size(), 1);
     QCOMPARE(f.sb.dialogs.shown.first().title, title);
     QCOMPARE(f.sb.dialogs.shown.first().text.split(u"\r\n"_qs).first(), firstLine);
