@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "app/SetCoreUi.h"
 #include "db/Database.h"
+#include "frame/FrameSettings.h"
 #include "frame/VLQ_2.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
@@ -328,7 +329,7 @@ void Form9_2::Form_Load()
     try {
         row = PartStore::find(G.CUR_PART);
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを読めませんでした"), e);
     }
     setFields(PartFields{});
     if (row) setFields(fieldsFromRecord(*row));
@@ -457,7 +458,7 @@ void Form9_2::Command1_Click()
     try {
         if (PartStore::save(f) == PartStore::Saved::Cancelled) return;
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを登録できませんでした"), e);
         return;
     }
     leave();
@@ -477,7 +478,7 @@ void Form9_2::Command2_Click()
             return;
         }
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを削除できませんでした"), e);
         return;
     }
     leave();

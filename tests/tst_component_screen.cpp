@@ -218,6 +218,8 @@ private Q_SLOTS:
     void deleteRow_data();
     void deleteRow();
     void backSavesNothing();
+    void databaseFailureKeepsScreen_data();
+    void databaseFailureKeepsScreen();
     void helpBoxes_data();
     void helpBoxes();
     void doubleClickOpensChoice_data();
@@ -625,6 +627,30 @@ void TestComponentScreen::backSavesNothing()
     QVERIFY(VLQ_0());
     QCOMPARE(f.table(), before);
     QVERIFY(f.sb.dialogs.shown.isEmpty());
+}
+
+void TestComponentScreen::databaseFailureKeepsScreen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("register") << u"Command1"_qs << u"構成ﾒｯｾｰｼﾞを登録できませんでした"_qs;
+    QTest::newRow("delete") << u"Command2"_qs << u"構成ﾒｯｾｰｼﾞを削除できませんでした"_qs;
+}
+
+void TestComponentScreen::databaseFailureKeepsScreen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, what);
+    ScreenFixture f;
+    Form9_2 *s = f.open(u"睡眠薬"_qs);
+    test::rawExec(f.sb.path(kDb), {u"ALTER TABLE Velq12 RENAME TO 退避"_qs});
+    f.sb.dialogs.answers = {Answer::Ok};
+    s->control<QPushButton>(button)->click();
+    f.settle();
+    const QString shown = f.sb.dialogs.texts().last();
+    QVERIFY2(shown.startsWith(what + u"\r\n"_qs), qPrintable(shown));
+    QCOMPARE(VLQ_1(), s);
+    QCOMPARE(box(s, u"Text2"_qs)->text(), u"睡眠薬"_qs);
 }
 
 void TestComponentScreen::helpBoxes_data()
