@@ -876,6 +876,7 @@ void TestComponentScreen::choiceUnreadableFolder_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder that went away") << u"gone"_qs;
     QTest::newRow("a folder without permission") << u"locked"_qs;
+    QTest::newRow("a drive that went away") << u"drive"_qs;
 }
 
 void TestComponentScreen::choiceUnreadableFolder()
@@ -894,11 +895,19 @@ void TestComponentScreen::choiceUnreadableFolder()
     auto *dirs = c->control<QListWidget>(u"Dir1"_qs);
     QVERIFY(c->Dir1_Change(QDir::toNativeSeparators(f.sb.path())));
     const QStringList shownDirs = itemTexts(dirs);
-    if (kind == u"gone")
-        QDir(bad).removeRecursively();
-    else
+    const int drive = c->Drive1()->currentIndex();
+    if (kind == u"locked")
         QFile::setPermissions(bad, QFileDevice::WriteOwner);
-    clickItem(dirs, u"閉"_qs, true);
+    else
+        QDir(bad).removeRecursively();
+    if (kind == u"drive") {
+        // A volume listed when the screen opened and unmounted since.
+        c->Drive1()->addItem(QDir::toNativeSeparators(bad));
+        QVERIFY(!c->Drive1_Change(c->Drive1()->count() - 1));
+        QCOMPARE(c->Drive1()->currentIndex(), drive);
+    } else {
+        clickItem(dirs, u"閉"_qs, true);
+    }
     QCOMPARE(f.sb.dialogs.texts(),
              QStringList{QDir::toNativeSeparators(bad) + u"を読み込めません"_qs});
     // The screen stays where it was, and usable.
