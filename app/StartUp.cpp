@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
+#include "platform/Program.h"
 
 namespace vlq {
 
@@ -27,7 +28,8 @@ bool START_UP()
 
     G.SUSPEND_FLAG = 0;
     showVLQ_M();
-    return true;
+    // The display window's load may have ended the program (no settings row).
+    return !programEnded();
 }
 
 } // namespace vlq

@@ -1,7 +1,10 @@
+#include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "display/Spirals.h"
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/Program.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -47,21 +50,40 @@ bool displayReachable()
 
 int main(int argc, char *argv[])
 {
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        if (vlq::asksForHelp(raw)) {
+            std::fputs(vlq::commandLineHelp().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     if (!displayReachable()) {
         std::fputs("velquin: no display found (DISPLAY is not set or cannot be reached); start it on a desktop or under Xvfb\n",
                    stderr);
         return 2;
     }
     QApplication app(argc, argv);
+    // Qt has taken its own options out by now.
+    const vlq::CommandLineOptions options = vlq::parseCommandLine(app.arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", options.error.toLocal8Bit().constData());
+        return 2;
+    }
+    vlq::setMaxFlashRate(options.maxFlashRate);
     QApplication::setApplicationName(vlq::applicationTitle());
-    QApplication::setApplicationDisplayName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
 
-    if (!vlq::START_UP())
-        return 1;
-    const int code = QApplication::exec();
+    // A fatal message during the start-up ends the program before the event loop
+    // would run; QCoreApplication::exit() alone does nothing then.
+    int code = 1;
+    if (vlq::START_UP() && !vlq::programEnded())
+        code = QApplication::exec();
     // Stops the sound before Qt goes away.
     vlq::destroyVLQ_M();
+    if (vlq::programEnded())
+        code = vlq::programExitCode();
     return code;
 }

@@ -27,7 +27,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(vlq::applicationTitle());
-    QApplication::setApplicationDisplayName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
     vlq::ScriptedDialogs dialogs; // answers OK
     vlq::setDialogService(&dialogs);

@@ -4,6 +4,7 @@
 #include "platform/TextRules.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -12,13 +13,13 @@
 
 #include <atomic>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace vlq {
 
 SqlError::SqlError(const QString &text, const QString &nativeCode)
     : std::runtime_error(text.toStdString()), m_text(text), m_code(nativeCode)
-{
-}
+{}
 
 namespace {
 
@@ -27,8 +28,7 @@ std::atomic<int> g_connection{0};
 [[noreturn]] void raise(const QSqlError &e, const QString &sql)
 {
     QString text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("SQL error");
+    if (text.isEmpty()) text = QStringLiteral("SQL error");
     throw SqlError(text + QStringLiteral(" [") + sql + QChar(u']'), e.nativeErrorCode());
 }
 
@@ -44,19 +44,16 @@ int compareJapanese(void *, int lenA, const void *a, int lenB, const void *b)
     const QStringView va(static_cast<const QChar *>(a), lenA / 2);
     const QStringView vb(static_cast<const QChar *>(b), lenB / 2);
     const int r = collator.compare(va, vb);
-    if (r != 0)
-        return r;
+    if (r != 0) return r;
     return va.compare(vb);
 }
 
 void registerCollation(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
     auto *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        return;
+    if (!h) return;
     const QByteArray name = QString::fromUtf16(schema::kJapaneseCollation).toUtf8();
     sqlite3_create_collation(h, name.constData(), SQLITE_UTF16, nullptr, compareJapanese);
 }
@@ -82,8 +79,7 @@ Statement::~Statement() = default;
 void Statement::exec(const QVariantList &values)
 {
     bindAll(*m_query, values);
-    if (!m_query->exec())
-        raise(m_query->lastError(), m_query->lastQuery());
+    if (!m_query->exec()) raise(m_query->lastError(), m_query->lastQuery());
 }
 
 Database::Database(QString name, QString file) : m_name(std::move(name)), m_file(std::move(file)) {}
@@ -101,9 +97,9 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
                                              QString *error)
 {
     const QString name = QStringLiteral("vlq-%1").arg(++g_connection);
-    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
-                            .toString(QUrl::FullyEncoded) +
-                        QStringLiteral("?mode=") + mode;
+    const QString uri =
+        QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        QStringLiteral("?mode=") + mode;
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -125,26 +121,21 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
 
 std::unique_ptr<Database> Database::open(const QString &file, QString *error, OpenError *kind)
 {
-    if (kind)
-        *kind = OpenError::None;
+    if (kind) *kind = OpenError::None;
     if (!QFileInfo::exists(file)) {
-        if (kind)
-            *kind = OpenError::Missing;
-        if (error)
-            *error = QStringLiteral("file not found");
+        if (kind) *kind = OpenError::Missing;
+        if (error) *error = QStringLiteral("file not found");
         return nullptr;
     }
     auto db = openWith(file, QStringLiteral("rw"), error);
-    if (!db && kind)
-        *kind = OpenError::CannotOpen;
+    if (!db && kind) *kind = OpenError::CannotOpen;
     return db;
 }
 
 std::unique_ptr<Database> Database::create(const QString &file, QString *error)
 {
     if (QFileInfo::exists(file)) {
-        if (error)
-            *error = QStringLiteral("file exists");
+        if (error) *error = QStringLiteral("file exists");
         return nullptr;
     }
     return openWith(file, QStringLiteral("rwc"), error);
@@ -153,18 +144,15 @@ std::unique_ptr<Database> Database::create(const QString &file, QString *error)
 void Database::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
-    if (!q.prepare(sql))
-        raise(q.lastError(), sql);
+    if (!q.prepare(sql)) raise(q.lastError(), sql);
     bindAll(q, values);
-    if (!q.exec())
-        raise(q.lastError(), sql);
+    if (!q.exec()) raise(q.lastError(), sql);
 }
 
 Statement Database::prepare(const QString &sql)
 {
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
-    if (!q->prepare(sql))
-        raise(q->lastError(), sql);
+    if (!q->prepare(sql)) raise(q->lastError(), sql);
     return Statement(std::move(q));
 }
 
@@ -172,8 +160,7 @@ QList<QSqlRecord> Database::select(const QString &sql, const QVariantList &value
 {
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!trySelect(sql, values, &rows, &error))
-        raise(error, sql);
+    if (!trySelect(sql, values, &rows, &error)) raise(error, sql);
     return rows;
 }
 
@@ -183,33 +170,61 @@ bool Database::trySelect(const QString &sql, const QVariantList &values, QList<Q
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError();
+        if (error) *error = q.lastError();
         return false;
     }
     bindAll(q, values);
     if (!q.exec()) {
-        if (error)
-            *error = q.lastError();
+        if (error) *error = q.lastError();
         return false;
     }
     while (q.next()) {
-        if (rows)
-            rows->append(q.record());
+        if (rows) rows->append(q.record());
     }
     if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError();
+        if (error) *error = q.lastError();
         return false;
     }
     return true;
 }
 
+QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    bindAll(q, values);
+    if (!q.exec()) raise(q.lastError(), sql);
+    QList<QStringList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c).toString();
+        rows.append(std::move(row));
+    }
+    if (q.lastError().isValid()) raise(q.lastError(), sql);
+    return rows;
+}
+
+bool Database::isReadOnly() const
+{
+    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+        if (h && sqlite3_db_readonly(h, "main") == 1) return true;
+    }
+    // A writable file in a folder that is not still fails: the journal cannot be made.
+    const QFileInfo info(m_file);
+    return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
+}
+
 bool Database::hasTable(const QString &name)
 {
-    const auto rows = select(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? ;"),
-        {name});
+    const auto rows =
+        select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? ;"),
+               {name});
     return !rows.isEmpty();
 }
 
@@ -229,7 +244,10 @@ void Database::commit()
     }
 }
 
-void Database::rollback() { QSqlDatabase::database(m_name, false).rollback(); }
+void Database::rollback()
+{
+    QSqlDatabase::database(m_name, false).rollback();
+}
 
 QString fieldText(const QSqlRecord &row, const QString &column)
 {

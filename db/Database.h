@@ -60,6 +60,8 @@ public:
     // Fail-on-error statements: throw SqlError.
     void exec(const QString &sql, const QVariantList &values = {});
     QList<QSqlRecord> select(const QString &sql, const QVariantList &values = {});
+    // The values of each row as stored, column by column (for long results shown as they are).
+    QList<QStringList> selectTexts(const QString &sql, const QVariantList &values = {});
     Statement prepare(const QString &sql);
 
     // Trapped query: false (and the error) instead of throwing.
@@ -67,6 +69,10 @@ public:
                    QSqlError *error = nullptr);
 
     bool hasTable(const QString &name);
+
+    // True when the engine opened the file for reading only (the file or its
+    // folder is write-protected): every change would fail.
+    bool isReadOnly() const;
 
     // Runs fn inside one transaction: all of it or nothing.
     template <class F> void transaction(F &&fn)

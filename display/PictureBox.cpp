@@ -1,6 +1,9 @@
 #include "display/PictureBox.h"
 
+#include "platform/MediaFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -14,12 +17,24 @@ bool PictureBox::loadPicture(const QString &fileName)
     if (fileName.isEmpty())
         return false;
     // Relative names are found beside the database, in the current folder.
-    QImageReader reader(QFileInfo(QDir::current(), fileName).absoluteFilePath());
+    const QString path = QFileInfo(QDir::current(), fileName).absoluteFilePath();
+    FileStamp stamp;
+    const std::unique_ptr<QFile> file = openRegularFile(path, &stamp);
+    if (!file) return false;
+    // A large picture takes long to decode: it is decoded again only when it changed.
+    if (const Decoded *known = m_decoded.object(path); known && known->stamp == stamp) {
+        m_picture = known->image;
+        update();
+        return true;
+    }
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull())
         return false;
-    m_picture = std::move(image);
+    m_picture = image;
+    m_decoded.insert(path, new Decoded{stamp, std::move(image)},
+                     qMax<qsizetype>(1, m_picture.sizeInBytes() / 1024));
     update();
     return true;
 }

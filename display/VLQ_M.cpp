@@ -16,12 +16,15 @@
 #include "platform/Version.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cmath>
 
 namespace vlq {
 
@@ -142,6 +145,8 @@ Form1::Form1() : m_host(runtime())
 
     m_command2 = {0, 0, 615, 375};
     applyGeometry(Command2, m_command2);
+    // However it is sized, the window keeps room for its 設定 button.
+    setMinimumSize(Command2->size());
     setPicture1({495, 255, 2070, 1380});
     setLabel1({3360, 600, 855, 375});
 
@@ -155,6 +160,12 @@ Form1::Form1() : m_host(runtime())
     Timer7.setOnTick([this] { Timer7_Timer(); });
     Timer8.setOnTick([this] { Timer8_Timer(); });
     Timer9.setOnTick([this] { Timer9_Timer(); });
+    m_flashWait.setOnTick([this] {
+        m_flashWait.setEnabled(false);
+        if (G.STOP_FLAG != 1 && Timer9.enabled())
+            flashBackground();
+    });
+    m_host.setFrameListener([this] { flushDirty(); });
     Timer1.setInterval(1);
     Timer2.setInterval(1);
     Timer3.setInterval(1);
@@ -201,9 +212,17 @@ void Form1::setOuterGeometry(double left, double top, double width, double heigh
     m_outerWidth = width;
     m_outerHeight = height;
     move(Twips::toPx(left), Twips::toPx(top));
+    resize(clientFor(width, height));
+}
+
+QSize Form1::clientFor(double outerWidth, double outerHeight) const
+{
+    // A stored size may be anything: at most the screen's free area, at least the
+    // minimum size. What is shown is what Width() and Height() read back and save.
+    QSize outer(Twips::toPx(outerWidth), Twips::toPx(outerHeight));
+    if (const QScreen *s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, Twips::toPx(width) - frame.width()),
-           std::max(1, Twips::toPx(height) - frame.height()));
+    return (outer - frame).expandedTo(minimumSize());
 }
 
 void Form1::applyGeometry(QWidget *w, const TwipsGeometry &g)
@@ -244,19 +263,37 @@ void Form1::setBackColor(long long color)
 
 void Form1::clearSurface()
 {
-    const QSize px = size();
-    if (m_surface.size() != px)
-        m_surface = QImage(px.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m_surface.fill(vbColor(m_backColor));
+    m_surface.clear(size(), vbColor(m_backColor));
     update();
 }
 
-void Form1::paintEvent(QPaintEvent *)
+void Form1::line(QPointF from, QPointF to, long long color, int widthPx)
+{
+    m_surface.line(QPointF(Twips::toPxF(from.x()), Twips::toPxF(from.y())),
+                   QPointF(Twips::toPxF(to.x()), Twips::toPxF(to.y())), vbColor(color), widthPx);
+}
+
+void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
+{
+    m_surface.circle(QPointF(Twips::toPxF(centre.x()), Twips::toPxF(centre.y())),
+                     Twips::toPxF(radius), vbColor(color), widthPx);
+}
+
+void Form1::flushDirty()
+{
+    // Once per frame: what the frame's batch drew reaches the screen in one repaint.
+    const QRect dirty = m_surface.takeDirty();
+    if (!dirty.isNull())
+        update(dirty);
+}
+
+void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const QRect r = event->rect();
     if (m_surface.size() != size())
-        p.fillRect(rect(), vbColor(m_backColor));
-    p.drawImage(QPoint(0, 0), m_surface);
+        p.fillRect(r, vbColor(m_backColor));
+    p.drawImage(r.topLeft(), m_surface.image(), r);
 }
 
 // ---- load, layout, unload
@@ -379,8 +416,7 @@ void Form1::fitFrame()
     if (frame.width() <= 0 && frame.height() <= 0)
         return;
     m_frameFitted = true;
-    resize(std::max(1, Twips::toPx(m_outerWidth) - frame.width()),
-           std::max(1, Twips::toPx(m_outerHeight) - frame.height()));
+    resize(clientFor(m_outerWidth, m_outerHeight));
 }
 
 void Form1::moveEvent(QMoveEvent *) { fitFrame(); }
@@ -410,7 +446,7 @@ void Form1::Form_Unload()
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
-        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") + e.text());
+        MsgBox(withDetail(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e.text()));
     }
     MMControl1->close();
     if (G.SUSPEND_FLAG == 1)
@@ -797,15 +833,24 @@ Task Form1::Timer2_Timer()
     G.DRAW_BUSY = 0;
 }
 
-Co Form1::VLQ_DSP()
-{
-    // The backgrounds are drawn here; until then the loop only waits for the stop.
-    while (G.STOP_FLAG != 1)
-        co_await m_host.nextEvent();
-}
+Co Form1::VLQ_DSP() { return m_spirals.VLQ_DSP(); }
 
 void Form1::Timer9_Timer()
 {
+    if (m_flashWait.enabled())
+        return; // a flash is already waiting for its turn
+    const double wait = m_spirals.gate().waitMs(runtime().now());
+    if (wait > 0) {
+        m_flashWait.setInterval(static_cast<long long>(std::ceil(wait)));
+        m_flashWait.setEnabled(true);
+        return;
+    }
+    flashBackground();
+}
+
+void Form1::flashBackground()
+{
+    m_spirals.gate().swapped(runtime().now());
     if (G.BLINK_PHASE == 0) {
         G.BLINK_PHASE = 1;
         setBackColor(G.SPIRAL_COLOR1);

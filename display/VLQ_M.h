@@ -7,6 +7,8 @@
 // a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
 // and Timer8 restarts the display once both are 0.
 
+#include "display/BackingImage.h"
+#include "display/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
 #include "platform/WavePlayer.h"
@@ -30,7 +32,7 @@ struct TwipsGeometry
     double left = 0, top = 0, width = 0, height = 0;
 };
 
-class Form1 final : public QWidget
+class Form1 final : public QWidget, private DrawingSurface
 {
 public:
     Form1();
@@ -64,7 +66,9 @@ public:
     PictureBox *Picture1Widget() const { return Picture1; }
     QPushButton *Command2Widget() const { return Command2; }
     long long BackColor() const { return m_backColor; }
-    const QImage &surface() const { return m_surface; }
+    const QImage &surface() const { return m_surface.image(); }
+    // Yields the drawing loop has taken; for measurements.
+    long long drawingYields() const { return m_host.slicesTaken(); }
     // Item cycles and drawing loops on the stack now (one of each while playing).
     int itemCycles() const { return m_itemCycles; }
     int drawLoops() const { return m_drawLoops; }
@@ -91,7 +95,12 @@ private:
     void setCaption();
     void setBackColor(long long color);
     void clearSurface();
+    void line(QPointF from, QPointF to, long long color, int widthPx) override;
+    void circle(QPointF centre, double radius, long long color, int widthPx) override;
+    void flushDirty();
+    void flashBackground();
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
+    QSize clientFor(double outerWidth, double outerHeight) const; // pixels
     void setLabel1(const TwipsGeometry &g);
     void setPicture1(const TwipsGeometry &g);
     void hideItems();
@@ -118,7 +127,9 @@ private:
     bool m_frameFitted = false;
     int m_itemCycles = 0;
     int m_drawLoops = 0;
-    QImage m_surface;
+    BackingImage m_surface;
+    VbTimer m_flashWait; // holds a background flash back under a flash limit
+    Spirals m_spirals{*this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };
 

@@ -172,7 +172,9 @@ void ChildScreen::applyLook(QWidget *w, const Look &look, bool filled)
     if (look.back >= 0) {
         const QColor c = vbColor(look.back);
         pal.setColor(QPalette::Window, c);
-        pal.setColor(QPalette::Base, c);
+        // A check box or option button keeps its white mark box on any background.
+        const bool markBox = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w);
+        pal.setColor(QPalette::Base, markBox ? QColor(Qt::white) : c);
         pal.setColor(QPalette::Button, c);
     }
     if (look.fore >= 0) {

@@ -5,7 +5,6 @@
 #include "platform/Twips.h"
 
 #include <QHeaderView>
-#include <QSqlRecord>
 
 namespace vlq {
 
@@ -81,15 +80,7 @@ void ReadOnlyGrid::bind(const QString &sql, const QVariantList &values,
     {
         auto db = Database::open(G.DB_FILE);
         if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-        const QList<QSqlRecord> records = db->select(sql, values);
-        rows.reserve(records.size());
-        for (const QSqlRecord &r : records) {
-            QStringList row;
-            row.reserve(columns.size());
-            for (const GridColumn &c : columns)
-                row << r.value(c.name).toString();
-            rows << row;
-        }
+        rows = db->selectTexts(sql, values);
     }
     setRecords(columns, rows);
 }

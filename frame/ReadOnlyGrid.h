@@ -44,7 +44,8 @@ public:
     explicit ReadOnlyGrid(QWidget *parent = nullptr);
 
     // Opens the database, runs the query with its bound values and shows its
-    // columns in the given order under their names (also when no row came back).
+    // columns under the given names (the query selects them in this order; the
+    // headers show also when no row came back).
     // Throws SqlError.
     void bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
     void setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows);

@@ -44,7 +44,7 @@ const ControlRow kControls[] = {
      {120, 75, 3855, 345},
      kCaption},
     {QStringLiteral("List1"), Kind::ListBox, {}, {}, {150, 480, 3780, 1950}, {kWhite}, 0},
-    {QStringLiteral("Label1"), Kind::Label, {}, {}, {4080, 480, 3675, 525}, {kGrey}},
+    {QStringLiteral("Label1"), Kind::Label, {}, {}, {4080, 480, 3675, 525}, {kGrey, kBlack}},
     {QStringLiteral("Label2(1)"),
      Kind::Label,
      QStringLiteral("開始時刻            終了時刻"),

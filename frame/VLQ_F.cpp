@@ -12,8 +12,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -66,6 +68,10 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
     QMdiSubWindow *sub = m_area->addSubWindow(screen);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
+    // The screens have no icon (the frame would otherwise lend them Qt's own).
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(none));
     screen->Form_Load();
     if (screen->isUnloaded()) return sub;
     if (screen->design().maximised)

@@ -2,11 +2,15 @@
 
 #include "platform/Runtime.h"
 
+#include <cmath>
+
 namespace vlq {
 
-CoroutineHost::CoroutineHost(Runtime &rt) : m_rt(rt)
+CoroutineHost::CoroutineHost(Runtime &rt) : m_rt(rt), m_frame({}, &rt)
 {
     m_listener = m_rt.addActivityListener([this] { kick(); });
+    m_frame.setInterval(kFrameMs);
+    m_frame.setOnTick([this] { onFrame(); });
 }
 
 CoroutineHost::~CoroutineHost()
@@ -15,19 +19,51 @@ CoroutineHost::~CoroutineHost()
     m_rt.removeActivityListener(m_listener);
     // Frames still parked belong to awaiting callers too; they are dropped, not destroyed.
     m_parked.clear();
+    m_paced.clear();
 }
 
 void CoroutineHost::drain()
 {
-    for (int round = 0; round < 4 && !m_parked.empty(); ++round)
+    for (int round = 0; round < 4 && (!m_parked.empty() || !m_paced.empty()); ++round) {
         resumeParked();
+        // The owner raised the stop flag: every paced loop gets its next yield now.
+        auto batch = std::move(m_paced);
+        m_paced.clear();
+        std::weak_ptr<bool> alive = m_alive;
+        for (auto h : batch) {
+            if (alive.expired())
+                return;
+            h.resume();
+        }
+    }
 }
 
 void CoroutineHost::park(std::coroutine_handle<> h) { m_parked.push_back(h); }
 
+void CoroutineHost::parkPaced(std::coroutine_handle<> h)
+{
+    if (!m_paceRunning) {
+        m_paceRunning = true;
+        m_paceOrigin = m_lastBatchAt = m_rt.now();
+        m_slicesUsed = 0;
+        m_frame.setEnabled(true);
+    }
+    m_paced.push_back(h);
+}
+
+bool CoroutineHost::takeSlice() noexcept
+{
+    if (m_budget <= 0)
+        return false;
+    --m_budget;
+    ++m_slicesUsed;
+    ++m_slicesTotal;
+    return true;
+}
+
 void CoroutineHost::kick()
 {
-    if (m_parked.empty() || m_resumePosted)
+    if ((m_parked.empty() && m_paced.empty()) || m_resumePosted)
         return;
     m_resumePosted = true;
     std::weak_ptr<bool> alive = m_alive;
@@ -35,6 +71,8 @@ void CoroutineHost::kick()
         if (alive.expired())
             return;
         resumeParked();
+        if (!alive.expired())
+            runBatch();
     });
 }
 
@@ -48,6 +86,52 @@ void CoroutineHost::resumeParked()
         if (alive.expired())
             return; // the host went away while an earlier loop ran
         h.resume();
+    }
+}
+
+void CoroutineHost::runBatch()
+{
+    if (m_paced.empty())
+        return;
+    const double now = m_rt.now();
+    const auto due = static_cast<long long>(std::floor((now - m_paceOrigin) / kYieldSliceMs));
+    long long available = due - m_slicesUsed;
+    if (available > kMaxBatchSlices) {
+        m_slicesUsed = due - kMaxBatchSlices;
+        available = kMaxBatchSlices;
+    }
+    if (available <= 0 && now > m_lastBatchAt)
+        available = 1; // lent; the next frame pays it back
+    m_lastBatchAt = now;
+    if (available <= 0)
+        return;
+    m_budget = available;
+    auto batch = std::move(m_paced);
+    m_paced.clear();
+    std::weak_ptr<bool> alive = m_alive;
+    for (auto h : batch) {
+        if (alive.expired())
+            return;
+        if (takeSlice())
+            h.resume(); // runs until its slices are used up and it parks again, or it ends
+        else
+            m_paced.push_back(h);
+    }
+    m_budget = 0;
+}
+
+void CoroutineHost::onFrame()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    runBatch();
+    if (alive.expired())
+        return;
+    if (m_onFrame)
+        m_onFrame();
+    if (m_paced.empty()) {
+        // Nothing paced any more: the frames stop until a loop yields again.
+        m_frame.setEnabled(false);
+        m_paceRunning = false;
     }
 }
 

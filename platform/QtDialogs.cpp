@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace vlq {
 
@@ -53,10 +57,30 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
     return box.textValue();
 }
 
+bool installQtTranslation()
+{
+    // The program is Japanese whatever the user's locale says.
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        std::fputs("velquin: Qt's Japanese translation (qtbase_ja.qm, Debian package "
+                   "qt6-translations-l10n) is missing; standard buttons stay in English\n",
+                   stderr);
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 void installQtDialogs()
 {
     static QtDialogs instance;
     setDefaultDialogService(&instance);
+    installQtTranslation();
 }
 
 } // namespace vlq

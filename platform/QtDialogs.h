@@ -14,7 +14,11 @@ public:
                                     const QString &defaultText) override;
 };
 
-// Installs QtDialogs as the default dialog service.
+// Loads Qt's own Japanese translation, so that the standard buttons read
+// "キャンセル" and not "Cancel". False (said on stderr) when it is not installed.
+bool installQtTranslation();
+
+// Installs QtDialogs as the default dialog service, with the translation above.
 void installQtDialogs();
 
 } // namespace vlq

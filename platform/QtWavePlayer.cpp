@@ -16,10 +16,7 @@ QString QtWavePlayer::resolve(const QString &fileName)
     if (fileName.isEmpty())
         return {};
     // The database is opened by its bare name, so "beside the database" is the current folder.
-    const QFileInfo info(QDir::current(), fileName);
-    if (!info.isFile() || !info.isReadable())
-        return {};
-    return info.absoluteFilePath();
+    return QFileInfo(QDir::current(), fileName).absoluteFilePath();
 }
 
 void QtWavePlayer::play(const QString &fileName)
@@ -27,18 +24,33 @@ void QtWavePlayer::play(const QString &fileName)
     if (!m_open)
         return;
     const QString path = resolve(fileName);
-    if (path.isEmpty())
+    const SoundFiles::Use use = m_files.check(path);
+    if (use == SoundFiles::Use::None) {
+        forget(path);
         return;
+    }
+    if (use == SoundFiles::Use::Reload) forget(path);
     QSoundEffect *&effect = m_effects[path];
     if (!effect) {
         effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(path));
+        // The effect's samples are kept by their address: a changed file gets a new one.
+        QUrl source = QUrl::fromLocalFile(path);
+        source.setFragment(QString::number(++m_reads));
+        effect->setSource(source);
     }
     if (effect->status() == QSoundEffect::Error)
         return;
     // The old device restarted a sound that was asked for again.
     effect->stop();
     effect->play();
+}
+
+void QtWavePlayer::forget(const QString &path)
+{
+    if (QSoundEffect *effect = m_effects.take(path)) {
+        effect->stop();
+        delete effect;
+    }
 }
 
 void QtWavePlayer::close()

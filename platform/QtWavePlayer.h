@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MediaFile.h"
 #include "platform/WavePlayer.h"
 
 #include <QHash>
@@ -19,11 +20,15 @@ public:
     void play(const QString &fileName) override;
     void close() override;
 
-    static QString resolve(const QString &fileName); // absolute path, or empty if unreadable
+    static QString resolve(const QString &fileName); // absolute path beside the database
 
 private:
+    void forget(const QString &path);
+
     bool m_open = false;
     QHash<QString, QSoundEffect *> m_effects;
+    SoundFiles m_files;
+    int m_reads = 0;
 };
 
 } // namespace vlq

@@ -42,6 +42,8 @@ int clampedRound(double value)
 
 int toPx(double twips) { return clampedRound(twips / perPixel()); }
 
+double toPxF(double twips) { return twips / perPixel(); }
+
 int fromPx(int px) { return clampedRound(double(px) * perPixel()); }
 
 void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }

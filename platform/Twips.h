@@ -8,6 +8,7 @@ namespace Twips {
 
 double perPixel();                     // twips per device-independent pixel
 int toPx(double twips);                // nearest pixel, within +-2^30
+double toPxF(double twips);            // pixels with their fraction, for drawing
 int fromPx(int px);                    // exact twips of whole pixels, within +-2^30
 
 // Tests pin the logical resolution so that sizes do not depend on the screen.

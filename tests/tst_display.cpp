@@ -5,19 +5,23 @@
 #include "app/SetCore.h"
 #include "db/Schema.h"
 #include "display/PictureBox.h"
+#include "display/Spirals.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_F.h"
 #include "platform/Fonts.h"
 #include "platform/Program.h"
 
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
-#include <QRawFont>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace vlq;
 
@@ -53,6 +57,7 @@ public:
         delete VLQ_F();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setWavePlayerFactory({});
+        setMaxFlashRate(0);
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -174,6 +179,8 @@ private Q_SLOTS:
     void textPlacement();
     void picturePlacement();
     void missingPictureKeepsPrevious();
+    void pictureDecodedAgainOnlyWhenChanged_data();
+    void pictureDecodedAgainOnlyWhenChanged();
     void itemTiming();
     void zeroTimes_data();
     void zeroTimes();
@@ -185,6 +192,8 @@ private Q_SLOTS:
     void soundRepeatsAtItsPeriod();
     void geometryFromSettings_data();
     void geometryFromSettings();
+    void storedSizeKeptUsable_data();
+    void storedSizeKeptUsable();
     void closeSavesGeometryAndEnds();
     void settingsButtonOpensFrame();
     void missingComponentMessage();
@@ -192,9 +201,14 @@ private Q_SLOTS:
     void databaseMissingAtLoad();
     void settingsRowMissing();
     void failedRepairShowsItsCause();
+    void unsavedGeometryTellsWhy();
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
+    void flashing_data();
+    void flashing();
+    void drawingReachesTheWindow_data();
+    void drawingReachesTheWindow();
     void scheduleChoosesByTime_data();
     void scheduleChoosesByTime();
     void scheduleFollowsTheClock_data();
@@ -202,6 +216,8 @@ private Q_SLOTS:
     void scheduleEntryNamingNoMessage();
     void scheduleCheckEndsWhenSuspended();
     void scheduleKeepsOneLoopOfEach();
+    void scheduleIdleShowsNothing();
+    void scheduleReadsAJumpedClock();
 };
 
 void tst_Display::itemOrder_data()
@@ -398,9 +414,14 @@ void tst_Display::missingPictureKeepsPrevious()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
+    // A named pipe without a writer would block the program in its open.
+    QCOMPARE(::mkfifo(QFile::encodeName(d.sb.path(QStringLiteral("pipe.bmp"))).constData(), 0600),
+             0);
+    QVERIFY(QDir(d.sb.path()).mkdir(QStringLiteral("folder.bmp")));
     Part p = items({QStringLiteral("missing.bmp"), QStringLiteral("Velquin.BMP"),
-                    QStringLiteral("broken.bmp")});
-    for (int i = 0; i < 3; ++i)
+                    QStringLiteral("broken.bmp"), QStringLiteral("pipe.bmp"),
+                    QStringLiteral("folder.bmp")});
+    for (int i = 0; i < 5; ++i)
         p.insert(schema::pictureColumn(i), QStringLiteral("1"));
     d.addPart(QStringLiteral("P"), p);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
@@ -408,13 +429,53 @@ void tst_Display::missingPictureKeepsPrevious()
     d.advance(1000);
     const QImage first = f->Picture1Widget()->picture();
     QVERIFY(!first.isNull());
-    d.advance(200); // broken.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
-    d.advance(200); // missing.bmp
-    QVERIFY(d.pictureShown());
-    QCOMPARE(f->Picture1Widget()->picture(), first);
+    for (const char *item : {"broken.bmp", "pipe.bmp", "folder.bmp", "missing.bmp"}) {
+        d.advance(200);
+        QVERIFY2(d.pictureShown(), item);
+        QVERIFY2(f->Picture1Widget()->picture() == first, item);
+    }
     QVERIFY(d.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("same size and time: not read again") << "same" << QColor(Qt::red);
+    QTest::newRow("newer") << "newer" << QColor(Qt::blue);
+    QTest::newRow("other size") << "size" << QColor(Qt::blue);
+}
+
+void tst_Display::pictureDecodedAgainOnlyWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QColor, shown);
+    DisplayFixture d;
+    const QString file = d.sb.path(QStringLiteral("P.bmp"));
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-100);
+    auto write = [&](QColor color, int width, const QDateTime &when) {
+        QImage image(width, 20, QImage::Format_RGB32);
+        image.fill(color);
+        QVERIFY(image.save(file, "BMP"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    write(Qt::red, 20, then);
+    Part p = items({QStringLiteral("P.bmp")});
+    p.insert(schema::pictureColumn(0), QStringLiteral("1"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), QColor(Qt::red));
+
+    write(Qt::blue, change == QStringLiteral("size") ? 24 : 20,
+          change == QStringLiteral("newer") ? then.addSecs(10) : then);
+    d.advance(200); // the same item again
+    QVERIFY(d.pictureShown());
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), shown);
 }
 
 void tst_Display::itemTiming()
@@ -636,6 +697,53 @@ void tst_Display::geometryFromSettings()
     QCOMPARE(f->command2().top, f->ScaleHeight() - 375);
 }
 
+void tst_Display::storedSizeKeptUsable_data()
+{
+    // The offscreen screen is 800 x 800 pixels: 12000 x 12000 twips, all of it free.
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative") << "-500"
+                              << "-300";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("larger than the screen") << "9999999"
+                                            << "9999999";
+    QTest::newRow("beyond any pixel count") << "6435"
+                                            << "99999999999";
+    QTest::newRow("one side too small") << "7500"
+                                        << "100";
+}
+
+void tst_Display::storedSizeKeptUsable()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET S_LEFT = '0', S_TOP = '0', WIDTH = ?, HEIGHT = ?"),
+           {width, height});
+    Form1 *f = d.open();
+    // The 設定 button fits in the client area, and the window in the screen.
+    QVERIFY2(f->ScaleWidth() >= 615 && f->ScaleHeight() >= 375,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->ScaleWidth()).arg(f->ScaleHeight())));
+    QVERIFY(f->command2().left >= 0 && f->command2().top >= 0);
+    QVERIFY2(f->Width() <= 12000 && f->Height() <= 12000,
+             qPrintable(QStringLiteral("%1 x %2").arg(f->Width()).arg(f->Height())));
+    QVERIFY(f->surface().width() <= 800 && f->surface().height() <= 800);
+
+    // What was shown is saved, and comes back as it was.
+    const double shownWidth = f->Width(), shownHeight = f->Height();
+    f->close();
+    QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
+                           QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定")),
+             (QList<QStringList>{{QString::number(shownWidth), QString::number(shownHeight)}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f = d.open();
+    QCOMPARE(f->Width(), shownWidth);
+    QCOMPARE(f->Height(), shownHeight);
+}
+
 void tst_Display::closeSavesGeometryAndEnds()
 {
     DisplayFixture d;
@@ -755,6 +863,22 @@ void tst_Display::failedRepairShowsItsCause()
     QCOMPARE(d.sb.lastExitCode, 1);
 }
 
+void tst_Display::unsavedGeometryTellsWhy()
+{
+    DisplayFixture d;
+    Form1 *f = d.open();
+    d.exec(QStringLiteral("DROP TABLE 設定"));
+    f->close();
+    // The program's words first, the engine's on a line of their own.
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(
+        texts.first().startsWith(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした\r\n詳細: ")) &&
+            texts.first().contains(QStringLiteral("no such table")),
+        qPrintable(texts.first()));
+    QCOMPARE(d.sb.endCount, 1);
+}
+
 void tst_Display::helpBoxes_data()
 {
     QTest::addColumn<QString>("element");
@@ -824,6 +948,99 @@ void tst_Display::layoutAfterResize()
     QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
     QVERIFY(!d.pictureShown());        // a resize hides the picture
     QCOMPARE(f->command2().left, 9000.0 - 615);
+}
+
+void tst_Display::flashing_data()
+{
+    QTest::addColumn<QString>("step"); // empty: the sample ポケ50 as stored (50 ms)
+    QTest::addColumn<double>("maxRate");
+    QTest::addColumn<double>("gap");
+    QTest::newRow("ポケ50 as stored") << "" << 0.0 << 50.0;
+    QTest::newRow("ポケ50, at most 3 flashes a second") << "" << 3.0 << 167.0;
+    QTest::newRow("ポケ50, at most 2 flashes a second") << "" << 2.0 << 250.0;
+    QTest::newRow("a slow flash is not held back") << "400" << 3.0 << 400.0;
+    QTest::newRow("interval 0 stays still") << "0" << 0.0 << 0.0;
+}
+
+void tst_Display::flashing()
+{
+    QFETCH(QString, step);
+    QFETCH(double, maxRate);
+    QFETCH(double, gap);
+    DisplayFixture d;
+    if (step.isEmpty()) {
+        d.playMessage(QStringLiteral("P"), {{QStringLiteral("ポケ50"), QStringLiteral("60000")}});
+    } else {
+        Part p = items({"A", "B"});
+        p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("2"));
+        p.insert(QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), step);
+        p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+        p.insert(QStringLiteral("渦2色"), QStringLiteral("16711680"));
+        d.addPart(QStringLiteral("F"), p);
+        d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
+    }
+    setMaxFlashRate(maxRate);
+    Form1 *f = d.open();
+    QList<QPair<double, long long>> swaps;
+    long long colour = f->BackColor();
+    for (int t = 0; t < 3000; ++t) {
+        d.advance(1);
+        if (f->BackColor() != colour) {
+            colour = f->BackColor();
+            swaps.append({d.now(), colour});
+        }
+    }
+    // No spiral or circle: the window holds nothing but its background.
+    QVERIFY(!f->Timer2.enabled());
+    QCOMPARE(G.DRAW_BUSY, 0);
+    QImage plain(f->surface().size(), f->surface().format());
+    plain.fill(f->surface().pixel(0, 0));
+    QCOMPARE(f->surface(), plain);
+    if (gap == 0) {
+        QVERIFY(swaps.isEmpty());
+        return;
+    }
+    QVERIFY(swaps.size() >= int(2900 / gap));
+    for (int i = 0; i < swaps.size(); ++i) {
+        QCOMPARE(swaps.at(i).second, i % 2 == 0 ? 255LL : 16711680LL); // red, blue, red, ...
+        const double since = swaps.at(i).first - (i == 0 ? 0.0 : swaps.at(i - 1).first);
+        if (i == 0)
+            QCOMPARE(since, step.isEmpty() ? 50.0 : gap); // the first comes after one interval
+        else
+            QCOMPARE(since, gap);
+    }
+}
+
+void tst_Display::drawingReachesTheWindow_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("spirals of Velquin_100") << "Velquin";
+    QTest::newRow("circles of 強壮剤") << "強壮剤";
+}
+
+void tst_Display::drawingReachesTheWindow()
+{
+    QFETCH(QString, message);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {message});
+    Form1 *f = d.open();
+    const auto redPixels = [&] {
+        int n = 0;
+        const QImage &img = f->surface();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(255, 0, 0) || img.pixel(x, y) == qRgb(254, 0, 0);
+        return n;
+    };
+    d.advance(999);
+    QCOMPARE(redPixels(), 0); // drawing begins a second after the load
+    d.advance(500);
+    const int early = redPixels();
+    QVERIFY(early > 0);
+    d.advance(1500);
+    QVERIFY(redPixels() > early); // drawn over, never cleared in between
+    f->LAYOUT_DSP();
+    QCOMPARE(redPixels(), 0);
 }
 
 void tst_Display::scheduleChoosesByTime_data()
@@ -995,14 +1212,32 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     Form1 *f = d.open();
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
+    int stillMinutes = 0; // minutes in which the drawing did not turn once
+    double heading = G.HEADING;
+    bool turned = false;
     for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
         d.advance(50);
         maxCycles = std::max(maxCycles, f->itemCycles());
         maxLoops = std::max(maxLoops, f->drawLoops());
         minLoops = std::min(minLoops, f->drawLoops());
-        if (d.labelShown()) minCycles = std::min(minCycles, f->itemCycles());
+        if (d.labelShown())
+            minCycles = std::min(minCycles, f->itemCycles());
+        turned = turned || G.HEADING != heading;
+        heading = G.HEADING;
+        if ((t + 50) % 60000 == 0) {
+            stillMinutes += turned ? 0 : 1;
+            turned = false;
+        }
     }
     setItemObserver({});
+    QCOMPARE(stillMinutes, 0);
+    bool coloured = false; // the spirals' red or green is on the surface
+    for (int y = 0; y < f->surface().height() && !coloured; ++y)
+        for (int x = 0; x < f->surface().width() && !coloured; ++x) {
+            const QRgb px = f->surface().pixel(x, y);
+            coloured = px == qRgb(255, 0, 0) || px == qRgb(0, 255, 0);
+        }
+    QVERIFY(coloured);
     QCOMPARE(maxCycles, 1);
     QCOMPARE(minCycles, 1);
     QCOMPARE(maxLoops, 1);
@@ -1014,6 +1249,53 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
                                  .arg(i)
                                  .arg(shows.at(i) - shows.at(i - 1))));
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("M"));
+}
+
+void tst_Display::scheduleIdleShowsNothing()
+{
+    // An item that would stay on screen for good, over spirals, until the entry ends.
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("0"));
+    p.insert(QStringLiteral("画面背景色"), QStringLiteral("8388608"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    d.schedule({{"M", "1100", "1159"}}, QTime(11, 59, 0));
+    Form1 *f = d.open();
+    d.advance(30000);
+    QVERIFY(d.labelShown());
+    QCOMPARE(f->itemCycles(), 1);
+    d.advance(30001); // the check at 12:00:00
+    QCOMPARE(G.ACTIVE_TITLE, QString());
+    QVERIFY(!d.labelShown() && !d.pictureShown());
+    QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
+    QImage plain(f->surface().size(), f->surface().format());
+    plain.fill(QColor(0, 0, 128));
+    QCOMPARE(f->surface(), plain);
+    d.advance(5 * 60000);
+    QVERIFY(!d.labelShown());
+    QCOMPARE(f->surface(), plain);
+}
+
+void tst_Display::scheduleReadsAJumpedClock()
+{
+    // The machine wakes from sleep, or the time zone changes: the next check reads the
+    // clock afresh.
+    DisplayFixture d;
+    d.schedule(kDefaultSchedule, QTime(12, 0));
+    d.open();
+    d.advance(2);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(23, 30)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 29), QTime(6, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("睡眠薬"));
+    d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(8, 0)));
+    d.advance(60000);
+    QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
+    QCOMPARE(G.STOP_FLAG, 0);
 }
 
 QTEST_MAIN(tst_Display)

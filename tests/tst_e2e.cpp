@@ -1,11 +1,120 @@
-// The velquin program started as a user starts it.
+// The velquin program started as a user starts it, its windows read from
+// outside as the window system has them (x11-utils, xdotool).
 #include "TestSupport.h"
 
+#include "platform/Dialogs.h"
+#include "platform/Version.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+struct XWindow
+{
+    QString id;
+    QString title; // _NET_WM_NAME, the title a window manager shows
+};
+
+QString runX(const QString &display, const QString &program, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(5000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The bytes of _NET_WM_NAME as numbers: no locale can garble them on the way.
+QString netWmName(const QString &display, const QString &id)
+{
+    const QString out =
+        runX(display, QStringLiteral("xprop"),
+             {QStringLiteral("-id"), id, QStringLiteral("-notype"), QStringLiteral("-f"),
+              QStringLiteral("_NET_WM_NAME"), QStringLiteral("8i"), QStringLiteral(" = $0+\n"),
+              QStringLiteral("_NET_WM_NAME")});
+    const qsizetype eq = out.indexOf(u'=');
+    if (eq < 0) return {};
+    QByteArray bytes;
+    for (const QString &n : out.mid(eq + 1).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = n.trimmed().toInt(&ok);
+        if (ok) bytes.append(char(v & 0xff));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QList<XWindow> visibleWindows(const QString &display)
+{
+    QList<XWindow> out;
+    const QString ids = runX(display, QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
+        out << XWindow{id.trimmed(), netWmName(display, id.trimmed())};
+    return out;
+}
+
+// The first visible window that passes, while the program still runs.
+std::optional<XWindow> waitForWindow(const QString &display, QProcess &program,
+                                     const std::function<bool(const XWindow &)> &pass)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        for (const XWindow &w : visibleWindows(display))
+            if (pass(w)) return w;
+        program.waitForFinished(100);
+    }
+    return std::nullopt;
+}
+
+void pressKey(const QString &display, const XWindow &w, const QString &key)
+{
+    runX(display, QStringLiteral("xdotool"),
+         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id, QStringLiteral("key"),
+          key});
+}
+
+// A folder of its own, with the default database (changed by `sql`) or none, and the media.
+QString makeFolder(bool database, const QStringList &sql)
+{
+    vlq::test::Sandbox sb;
+    if (database) sb.createDefaultDatabase();
+    if (!sql.isEmpty()) vlq::test::rawExec(sb.path(QStringLiteral("Velquin.MDB")), sql);
+    sb.copySampleMedia();
+    QTemporaryDir keep;
+    keep.setAutoRemove(false);
+    for (const QString &name : QDir(sb.path()).entryList(QDir::Files))
+        QFile::copy(sb.path(name), QDir(keep.path()).filePath(name));
+    return keep.path();
+}
+
+void startUnderX(QProcess &p, const QString &display, const QString &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
+}
+
+} // namespace
 
 class tst_E2E : public QObject
 {
@@ -13,7 +122,14 @@ class tst_E2E : public QObject
 
 private Q_SLOTS:
     void withoutDisplaySaysSoInOneLine();
+    void commandLine_data();
+    void commandLine();
     void playsUnderX();
+    void fatalStartEndsTheProcess_data();
+    void fatalStartEndsTheProcess();
+    void titlesAreTheCaptionsAlone();
+    void scheduleUnderX_data();
+    void scheduleUnderX();
 };
 
 void tst_E2E::withoutDisplaySaysSoInOneLine()
@@ -34,6 +150,51 @@ void tst_E2E::withoutDisplaySaysSoInOneLine()
         QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().contains(QStringLiteral("no display")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Velquin.MDB"))));
+}
+
+void tst_E2E::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a piece of stdout
+    QTest::addColumn<QString>("err"); // the one line on stderr; empty: nothing
+    QTest::newRow("help needs no display")
+        << QStringList{"--help"} << 0 << "--max-flash-rate N" << QString();
+    QTest::newRow("help names the guideline") << QStringList{"-h"} << 0 << "3 is" << QString();
+    QTest::newRow("bad rate") << QStringList{"--max-flash-rate", "x"} << 2 << QString()
+                              << "velquin: --max-flash-rate needs a number of flashes per second "
+                                 "above 0, not \"x\"";
+}
+
+void tst_E2E::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (exitCode != 0 && display.isEmpty())
+        QSKIP("no private X server (the test command starts one)");
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (exitCode != 0)
+        env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(VLQ_VELQUIN_BINARY), arguments);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(out));
+    QStringList lines =
+        QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    // Qt's own remark on a missing runtime folder is not ours.
+    lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("QStandardPaths:")); });
+    QCOMPARE(lines, err.isEmpty() ? QStringList{} : QStringList{err});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Velquin.MDB"))));
 }
 
@@ -71,6 +232,158 @@ void tst_E2E::playsUnderX()
     // The database was not asked anything and not rewritten on the way.
     QCOMPARE(vlq::test::fileBytes(QDir(folder).filePath(QStringLiteral("Velquin.MDB"))), before);
     QDir(folder).removeRecursively();
+}
+
+void tst_E2E::fatalStartEndsTheProcess_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("keys"); // one for each box, in the order they come
+    QTest::newRow("settings row deleted")
+        << true << QStringList{u"DELETE FROM 設定"_qs} << QStringList{u"Return"_qs};
+    QTest::newRow("settings table dropped")
+        << true << QStringList{u"DROP TABLE 設定"_qs} << QStringList{u"Return"_qs};
+    QTest::newRow("creation refused")
+        << false << QStringList{} << QStringList{u"Escape"_qs, u"Return"_qs};
+    QTest::newRow("layout not known")
+        << true << QStringList{u"DROP TABLE Velq12"_qs} << QStringList{u"Return"_qs};
+}
+
+void tst_E2E::fatalStartEndsTheProcess()
+{
+    QFETCH(bool, database);
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, keys);
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    const QString folder = makeFolder(database, sql);
+    QProcess p;
+    startUnderX(p, display, folder);
+    QVERIFY(p.waitForStarted(5000));
+    QSet<QString> answered;
+    for (const QString &key : keys) {
+        // Each box is a new window with the program's title and nothing appended.
+        const auto box = waitForWindow(display, p, [&](const XWindow &w) {
+            return !answered.contains(w.id) && w.title == vlq::applicationTitle();
+        });
+        QVERIFY2(box, qPrintable(u"no box for %1; exit %2: %3"_qs.arg(key).arg(p.exitCode()).arg(
+                          QString::fromUtf8(p.readAllStandardError()))));
+        answered << box->id;
+        pressKey(display, *box, key);
+    }
+    const bool ended = p.waitForFinished(10000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QDir(folder).removeRecursively();
+    QVERIFY2(ended, "the program lives on after its fatal message");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+}
+
+void tst_E2E::titlesAreTheCaptionsAlone()
+{
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    const QString folder = makeFolder(true, {});
+    QProcess p;
+    startUnderX(p, display, folder);
+    QVERIFY(p.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        p.kill();
+        p.waitForFinished(5000);
+        QDir(folder).removeRecursively();
+    });
+
+    // The display window: component message, version, date and time, then the suffix (none).
+    const QRegularExpression caption(u"^Velquin_100"_qs +
+                                     QRegularExpression::escape(vlq::versionSuffix()) +
+                                     u" \\(\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) $"_qs);
+    const auto form = waitForWindow(
+        display, p, [](const XWindow &w) { return w.title.startsWith(u"Velquin_100"_qs); });
+    QVERIFY2(form, p.readAllStandardError().constData());
+    QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
+
+    // A help box is titled by its element alone: Shift + right button on the 設定
+    // button, in the bottom right corner (a point relative to the window).
+    QMap<QString, int> g;
+    for (const QString &line :
+         runX(display, u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, form->id})
+             .split(u'\n', Qt::SkipEmptyParts))
+        g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+    const QString x = QString::number(g[u"WIDTH"_qs] - 8);
+    const QString y = QString::number(g[u"HEIGHT"_qs] - 8);
+    runX(display, u"xdotool"_qs,
+         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"keydown"_qs, u"shift"_qs,
+          u"click"_qs, u"3"_qs, u"keyup"_qs, u"shift"_qs});
+    const auto help = waitForWindow(display, p, [&](const XWindow &w) {
+        return w.id != form->id && w.title.startsWith(u"設定ﾎﾞﾀﾝ"_qs);
+    });
+    QVERIFY(help);
+    QCOMPARE(help->title, u"設定ﾎﾞﾀﾝ"_qs);
+    pressKey(display, *help, u"Return"_qs);
+
+    // The 設定 button leads to the frame window, titled by the program and its version.
+    runX(display, u"xdotool"_qs,
+         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"click"_qs, u"1"_qs});
+    const auto frame = waitForWindow(display, p, [&](const XWindow &w) {
+        return w.title.startsWith(vlq::applicationTitle() + vlq::versionSuffix());
+    });
+    QVERIFY(frame);
+    QCOMPARE(frame->title, vlq::applicationTitle() + vlq::versionSuffix());
+}
+
+void tst_E2E::scheduleUnderX_data()
+{
+    // Entries as "title start end", in minutes from the time of day the test runs at.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("head"); // the title is head, version, date and time, tail
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("the entry of the time plays")
+        << QStringList{u"睡眠薬 60 90"_qs, u"強壮剤 -5 30"_qs} << u"強壮剤"_qs << u"ｽｹｼﾞｭｰﾙ実行"_qs;
+    QTest::newRow("no entry: idle") << QStringList{u"睡眠薬 60 90"_qs} << vlq::applicationTitle()
+                                    << u"今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません"_qs;
+}
+
+void tst_E2E::scheduleUnderX()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
+    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    // The program reads the machine's clock: the ranges are placed around the time of day now.
+    const QTime now = QTime::currentTime();
+    QStringList sql{u"UPDATE 設定 SET SCHEDULE = '1'"_qs, u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs};
+    for (const QString &e : entries) {
+        const QStringList f = e.split(u' ');
+        const auto at = [&](const QString &minutes) {
+            return now.addSecs(60 * minutes.toInt()).toString(u"HHmm"_qs);
+        };
+        sql << u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '%1', '%2', '%3')"_qs.arg(f.at(0), at(f.at(1)),
+                                                                          at(f.at(2)));
+    }
+    const QString folder = makeFolder(true, sql);
+    QProcess p;
+    startUnderX(p, display, folder);
+    QVERIFY(p.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        p.kill();
+        p.waitForFinished(5000);
+        QDir(folder).removeRecursively();
+    });
+    // The idle caption comes with the first check, the playing one with the first item.
+    const QString start = head + vlq::versionSuffix() + u" ("_qs;
+    const auto form =
+        waitForWindow(display, p, [&](const XWindow &w) { return w.title.startsWith(start); });
+    QVERIFY2(form, qPrintable(u"no window titled %1...; exit %2: %3"_qs.arg(start)
+                                  .arg(p.exitCode())
+                                  .arg(QString::fromUtf8(p.readAllStandardError()))));
+    const QRegularExpression caption(u"^"_qs + QRegularExpression::escape(start) +
+                                     u"\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) "_qs +
+                                     QRegularExpression::escape(tail) + u"$"_qs);
+    QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
 }
 
 QTEST_GUILESS_MAIN(tst_E2E)

@@ -8,6 +8,7 @@
 #include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "platform/Fonts.h"
+#include "platform/MediaFile.h"
 #include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -30,6 +33,8 @@
 
 #include <clocale>
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace vlq;
 using namespace vlq::test;
@@ -92,11 +97,18 @@ private Q_SLOTS:
     void boxesShowTheirCharacters_data();
     void boxesShowTheirCharacters();
 
+    void regularFilesOnly_data();
+    void regularFilesOnly();
+    void soundsReadAgainWhenChanged_data();
+    void soundsReadAgainWhenChanged();
+
     void fontsResolveToIpa_data();
     void fontsResolveToIpa();
 
     void startUpShowsDisplayWindow_data();
     void startUpShowsDisplayWindow();
+    void standardButtonsInJapanese_data();
+    void standardButtonsInJapanese();
 
 private:
     QTemporaryDir m_locales;
@@ -564,6 +576,115 @@ void TestFoundationCore::boxesShowTheirCharacters()
     QVERIFY2(seen.isEmpty(), qPrintable(seen));
 }
 
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+} // namespace
+
+void TestFoundationCore::regularFilesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("named pipe") << "pipe" << false;
+    QTest::newRow("link to a named pipe") << "link" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void TestFoundationCore::regularFilesOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    QString path = m_box->path(QStringLiteral("Velquin.BMP"));
+    if (kind == QStringLiteral("file"))
+        writeFile(path, "BM123");
+    else if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QStringLiteral("link")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path + QStringLiteral(".pipe")).constData(), 0600), 0);
+        QVERIFY(QFile::link(path + QStringLiteral(".pipe"), path));
+    } else if (kind == QStringLiteral("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == QStringLiteral("device"))
+        path = QStringLiteral("/dev/zero");
+
+    // A pipe without a writer would block the open itself; the answer comes at once.
+    FileStamp stamp;
+    const auto file = openRegularFile(path, &stamp);
+    QCOMPARE(bool(file), opens);
+    if (opens) {
+        QCOMPARE(stamp.size, 5LL);
+        QCOMPARE(file->readAll(), QByteArray("BM123"));
+    }
+}
+
+void TestFoundationCore::soundsReadAgainWhenChanged_data()
+{
+    using Use = SoundFiles::Use;
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("second");
+    QTest::newRow("unchanged") << "none" << int(Use::Loaded);
+    QTest::newRow("rewritten later, same size") << "newer" << int(Use::Reload);
+    QTest::newRow("longer, same time") << "longer" << int(Use::Reload);
+    QTest::newRow("replaced by another file") << "replaced" << int(Use::Reload);
+    QTest::newRow("exactly 64 MiB") << "64MiB" << int(Use::Reload);
+    QTest::newRow("above 64 MiB") << "above64MiB" << int(Use::None);
+    QTest::newRow("replaced by a named pipe") << "pipe" << int(Use::None);
+    QTest::newRow("removed") << "removed" << int(Use::None);
+}
+
+void TestFoundationCore::soundsReadAgainWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(int, second);
+    const QString path = m_box->path(QStringLiteral("U.WAV"));
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-100);
+    writeFile(path, "RIFF1234");
+    setModified(path, then);
+    SoundFiles files;
+    QCOMPARE(files.check(path), SoundFiles::Use::Reload);
+
+    if (change == QStringLiteral("newer")) {
+        writeFile(path, "RIFF5678");
+        setModified(path, then.addSecs(10));
+    } else if (change == QStringLiteral("longer")) {
+        writeFile(path, "RIFF12345678");
+        setModified(path, then);
+    } else if (change == QStringLiteral("replaced")) {
+        const QString other = m_box->path(QStringLiteral("other.WAV"));
+        writeFile(other, "RIFF1234");
+        setModified(other, then);
+        QCOMPARE(
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (change == QStringLiteral("64MiB") || change == QStringLiteral("above64MiB")) {
+        const qint64 size = SoundFiles::kLargestSound + (change == QStringLiteral("64MiB") ? 0 : 1);
+        QVERIFY(QFile::resize(path, size)); // sparse: nothing is written
+        setModified(path, then);
+    } else if (change == QStringLiteral("pipe")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (change == QStringLiteral("removed")) {
+        QVERIFY(QFile::remove(path));
+    }
+    QCOMPARE(int(files.check(path)), second);
+    // What was read stays what it was until the file changes again.
+    if (second == int(SoundFiles::Use::Reload))
+        QCOMPARE(files.check(path), SoundFiles::Use::Loaded);
+}
+
 void TestFoundationCore::fontsResolveToIpa_data()
 {
     QTest::addColumn<QString>("family");
@@ -646,6 +767,41 @@ void TestFoundationCore::startUpShowsDisplayWindow()
         QCOMPARE(m_box->endCount, 1);
         QCOMPARE(visible, 0);
     }
+}
+
+void TestFoundationCore::standardButtonsInJapanese_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("message box") << false;
+    QTest::newRow("input box") << true;
+}
+
+void TestFoundationCore::standardButtonsInJapanese()
+{
+    QFETCH(bool, input);
+    QVERIFY(installQtTranslation());
+    QStringList texts;
+    // Read the open box's buttons, then leave it through the cancelling one.
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box) return;
+        const auto *buttons = box->findChild<QDialogButtonBox *>();
+        if (!buttons) return;
+        QAbstractButton *cancel = nullptr;
+        for (QAbstractButton *b : buttons->buttons()) {
+            texts << b->text().remove(u'&');
+            if (buttons->buttonRole(b) == QDialogButtonBox::RejectRole) cancel = b;
+        }
+        if (cancel) cancel->click();
+    });
+    QtDialogs boxes;
+    if (input)
+        QCOMPARE(boxes.inputBox(u"名前"_qs, applicationTitle(), {}), std::nullopt);
+    else
+        QCOMPARE(boxes.messageBox(u"よろしいですか?"_qs, Buttons::OkCancel, applicationTitle()),
+                 Answer::Cancel);
+    texts.sort();
+    QCOMPARE(texts, (QStringList{u"OK"_qs, u"キャンセル"_qs}));
 }
 
 QTEST_MAIN(TestFoundationCore)

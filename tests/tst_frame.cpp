@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void framePlace_data();
     void framePlace();
     void frameRecreatesMissingSettings();
+    void frameLoadFatal_data();
+    void frameLoadFatal();
+    void frameCloseFailureKeepsAll();
     void frameCaptionAndOneScreen();
     void frameCloseKeptOpen_data();
     void frameCloseKeptOpen();
@@ -302,6 +306,51 @@ void tst_Frame::frameRecreatesMissingSettings()
         (QList<QStringList>{{"0", "0", "9840", "7350", "0", ""}}));
     QVERIFY(VLQ_0());
     QCOMPARE(f.sb.endCount, 0);
+}
+
+void tst_Frame::frameLoadFatal_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("database gone") << "file" << "Velquin.MDBがありません";
+    QTest::newRow("settings row gone") << "DELETE FROM 設定2" << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
+}
+
+void tst_Frame::frameLoadFatal()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, text);
+    FrameFixture f;
+    if (damage == u"file")
+        QVERIFY(QFile::remove(f.sb.path(test::kDb)));
+    else
+        f.exec({damage});
+    showMDIForm1();
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{text});
+    QCOMPARE(f.sb.endCount, 1);
+    QCOMPARE(f.sb.lastExitCode, 1);
+    QVERIFY(!VLQ_F());
+    QVERIFY(!VLQ_0());
+}
+
+void tst_Frame::frameCloseFailureKeepsAll()
+{
+    FrameFixture f;
+    f.open();
+    // 設定2 is written after 設定: its failure must take the first write back too.
+    f.exec({QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
+    const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
+    G.SCHEDULE_MODE = 1;
+    VLQ_F()->close();
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts().size(), 1);
+    QVERIFY(f.sb.dialogs.texts().first().startsWith(QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
+    QVERIFY(f.sb.dialogs.texts().first().contains(u"disk full"));
+    QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
+    QVERIFY(VLQ_F() && VLQ_F()->isVisible());
+    QVERIFY(VLQ_0());
+    QVERIFY(!VLQ_M());
 }
 
 void tst_Frame::frameCaptionAndOneScreen()

@@ -162,9 +162,12 @@ void tst_Vlq3::loadShowsMessagesAndSchedule()
     QCOMPARE(messages, QStringList({u"強壮剤"_qs, u"睡眠薬"_qs, u"Velquin"_qs, u"ポケ(^^)"_qs}));
 
     QCOMPARE(gridRows(s->DBGrid1), kDefaults);
-    for (int c = 0; c < 3; ++c)
-        QCOMPARE(s->DBGrid1->model()->headerData(c, Qt::Horizontal).toString(),
-                 (QStringList{u"ﾀｲﾄﾙ"_qs, u"開始"_qs, u"終了"_qs}.at(c)));
+    const QStringList headers{u"ﾀｲﾄﾙ"_qs, u"開始"_qs, u"終了"_qs};
+    const double widths[] = {5300, 1700, 1700};
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(s->DBGrid1->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
+        QVERIFY(qAbs(s->DBGrid1->columnWidthTwips(c) - widths[c]) <= 15); // a pixel at 96 dpi
+    }
     QCOMPARE(s->Label1->text(), QString());
     QCOMPARE(s->Text1->text(), QString());
     QCOMPARE(s->Text2->text(), QString());

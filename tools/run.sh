@@ -17,4 +17,4 @@ for f in "$build"/media/*; do
     [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
 done
 cd "$work"
-exec "$build/velquin"
+exec "$build/velquin" "$@"

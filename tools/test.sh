@@ -27,7 +27,9 @@ step_start_xvfb() {
         if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
     done
     [ -n "$display" ] || { echo "test.sh: no free X display number" >&2; exit 1; }
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: without it the server resets each time its last client goes, and a
+    # program started at that moment cannot connect.
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     VLQ_XVFB_PID=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
     export VLQ_XVFB_DISPLAY="$display"
@@ -102,4 +104,14 @@ main() {
     step_fuzz
 }
 
-main "$@"
+# The quick round used while landing work: the build and the tests, no sanitizers or fuzzing.
+quick() {
+    trap cleanup EXIT
+    step_install
+    step_build
+    step_start_xvfb
+    step_start_wm
+    step_ctest
+}
+
+"${1:-main}"

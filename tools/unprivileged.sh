@@ -7,12 +7,15 @@ if [ "$(id -u)" -ne 0 ]; then
     exec "$@"
 fi
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-if ! "${as_nobody[@]}" test -x "$1"; then
-    echo "unprivileged.sh: nobody cannot run $1; the build folder must be readable by all" >&2
-    exit 1
-fi
 home="$(mktemp -d)"
 chmod 0777 "$home"
 trap 'rm -rf "$home"' EXIT
+# A clone inside a private folder (mktemp -d is 0700) is out of nobody's reach:
+# run a copy of the test program from the shared home instead.
+if ! "${as_nobody[@]}" test -x "$1"; then
+    cp "$1" "$home/"
+    chmod 0755 "$home/$(basename "$1")"
+    set -- "$home/$(basename "$1")" "${@:2}"
+fi
 # Not exec: the trap removes the home afterwards.
 HOME="$home" TMPDIR="$home" XDG_RUNTIME_DIR="$home" "${as_nobody[@]}" "$@"

@@ -1,0 +1,66 @@
+#pragma once
+
+// The image behind the display window's items, in pixels. Strokes are kept in
+// order and put into the image only when it is looked at (a repaint); a stroke
+// that repeats an earlier one exactly (same place and width: the spirals and
+// circles come back over themselves all the time) replaces it, which leaves the
+// picture the same, since each covers precisely the pixels of the other.
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+
+#include <vector>
+
+namespace vlq {
+
+class BackingImage final
+{
+public:
+    // Erases everything (and takes the size of the client area).
+    void clear(QSize size, QColor background);
+
+    void line(QPointF from, QPointF to, QColor color, int width);
+    void circle(QPointF centre, double radius, QColor color, int width);
+
+    // The picture with every stroke so far.
+    const QImage &image() const;
+    QSize size() const { return m_image.size(); }
+    // What the strokes since the last call touched.
+    QRect takeDirty();
+
+    std::size_t pendingStrokes() const; // for tests
+
+private:
+    struct Stroke
+    {
+        bool isCircle;
+        QPointF a, b; // a circle: a is the centre, b.x() the radius
+        int width;
+        QColor color;
+        bool live;
+    };
+    struct Key
+    {
+        bool isCircle;
+        double ax, ay, bx, by;
+        int width;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.isCircle, k.ax, k.ay, k.bx, k.by, k.width);
+        }
+    };
+    void add(const Stroke &s);
+    void compact();
+    void paintPending() const;
+
+    mutable QImage m_image;
+    mutable std::vector<Stroke> m_pending;
+    mutable QHash<Key, std::size_t> m_index;
+    mutable std::size_t m_dead = 0;
+    QRect m_dirty;
+};
+
+} // namespace vlq

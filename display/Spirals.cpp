@@ -1,0 +1,237 @@
+#include "display/Spirals.h"
+
+#include "app/SetCore.h"
+#include "platform/TextRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vlq {
+
+namespace {
+
+constexpr double kTurn = 89;        // degrees
+constexpr double kGrowth = 10;      // twips per segment
+constexpr double kFirstSegment = 1; // twips
+constexpr double kRadians = 3.14159265358979 / 180;
+constexpr double kRingRadius = 70;    // twips per ring, plus 1
+constexpr double kRingWidth = 0.1;    // pixels per ring, plus 1
+constexpr double kDelayPerStep = 100; // yields per step of (255 - g)
+
+double g_minSwapGapMs = 0;
+
+bool stopped()
+{
+    return G.STOP_FLAG == 1;
+}
+
+// The end points are kept in single precision. Through a volatile, because GCC 12
+// was seen passing on the unrounded pair of a plain cast (vectorised conversion).
+float single(double v)
+{
+    volatile float f = float(v);
+    return f;
+}
+
+} // namespace
+
+void setMaxFlashRate(double flashesPerSecond)
+{
+    g_minSwapGapMs = flashesPerSecond > 0 ? 500.0 / flashesPerSecond : 0;
+}
+
+double minSwapGapMs()
+{
+    return g_minSwapGapMs;
+}
+
+double FlashGate::waitMs(double now) const
+{
+    if (g_minSwapGapMs <= 0 || !m_last) return 0;
+    return std::max(0.0, *m_last + g_minSwapGapMs - now);
+}
+
+void Spirals::SET_HEADING(double angle)
+{
+    G.HEADING = angle;
+}
+
+void Spirals::TURN(double step)
+{
+    G.HEADING = G.HEADING + step;
+    const double whole = std::floor(G.HEADING);
+    G.HEADING = G.HEADING - whole + std::fmod(whole, 360.0);
+}
+
+void Spirals::MOVE_TO(double x, double y)
+{
+    m_currentX = float(x);
+    m_currentY = float(y);
+}
+
+void Spirals::DRAW_SEGMENT(long long color, double length)
+{
+    const double dx = length * std::cos(G.HEADING * kRadians);
+    const double dy = length * std::sin(G.HEADING * kRadians);
+    const QPointF from(m_currentX, m_currentY);
+    m_currentX = single(double(m_currentX) + dx);
+    m_currentY = single(double(m_currentY) + dy);
+    m_surface.line(from, QPointF(m_currentX, m_currentY), color, m_drawWidth);
+}
+
+void Spirals::updateGradation(const QString &mode, double g)
+{
+    const bool darken = mode == QStringLiteral("1");
+    const bool brighten = mode == QStringLiteral("2");
+    if (!darken && !brighten) return;
+    // The levels are bytes; a fractional step rounds as the stored integers did.
+    const auto step = [&](int level, int target) {
+        const double next = darken ? std::max(0.0, level - g) : std::min(double(target), level + g);
+        return int(roundHalfEven(std::clamp(next, 0.0, 255.0)));
+    };
+    bool allZero = true, allAtTarget = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+        G.GRAD_LEVEL1[i] = step(G.GRAD_LEVEL1[i], G.GRAD_TARGET1[i]);
+        G.GRAD_LEVEL2[i] = step(G.GRAD_LEVEL2[i], G.GRAD_TARGET2[i]);
+        allZero = allZero && G.GRAD_LEVEL1[i] == 0 && G.GRAD_LEVEL2[i] == 0;
+        allAtTarget = allAtTarget && G.GRAD_LEVEL1[i] == G.GRAD_TARGET1[i] &&
+                      G.GRAD_LEVEL2[i] == G.GRAD_TARGET2[i];
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (darken && allZero) {
+            G.GRAD_LEVEL1[i] = G.GRAD_TARGET1[i];
+            G.GRAD_LEVEL2[i] = G.GRAD_TARGET2[i];
+        } else if (brighten && allAtTarget) {
+            G.GRAD_LEVEL1[i] = 0;
+            G.GRAD_LEVEL2[i] = 0;
+        }
+    }
+}
+
+Co Spirals::VLQ_DSP()
+{
+    if (stopped()) co_return;
+    if (G.SPIRAL_GRADATION != QStringLiteral("0")) {
+        G.GRAD_LEVEL1.fill(0);
+        G.GRAD_LEVEL2.fill(0);
+        const auto bytes = [](long long color, std::array<int, 3> &target) {
+            target[0] = int((color >> 16) & 0xff); // blue
+            target[1] = int((color >> 8) & 0xff);  // green
+            target[2] = int(color & 0xff);         // red
+        };
+        bytes(G.SPIRAL_COLOR1, G.GRAD_TARGET1);
+        bytes(G.SPIRAL_COLOR2, G.GRAD_TARGET2);
+    }
+    long long n = 0;
+    while (true) {
+        if (stopped()) co_return;
+        n = n + 1;
+        if (double(n) > G.SPIRAL_EXTENT) {
+            n = 0;
+            G.RING_PHASE = G.RING_PHASE + 1;
+            if (G.RING_PHASE > 1) G.RING_PHASE = 0;
+        }
+        if (G.DISC_KIND == QStringLiteral("0")) {
+            if (G.SPIRAL_GRADATION == QStringLiteral("0")) {
+                co_await UZU2_0(G.SPIRAL_COLOR1, G.SPIRAL_COLOR2, n);
+            } else {
+                updateGradation(G.SPIRAL_GRADATION, textToNumber(G.GRADATION_STEP));
+                const auto compose = [](const std::array<int, 4> &level) {
+                    return (long long)level[0] * 65536 + (long long)level[1] * 256 + level[2];
+                };
+                const long long A = compose(G.GRAD_LEVEL1);
+                const long long B = compose(G.GRAD_LEVEL2);
+                if (G.SPIRAL_GRADATION == QStringLiteral("1"))
+                    co_await UZU2_1(A, B, n);
+                else if (G.SPIRAL_GRADATION == QStringLiteral("2"))
+                    co_await UZU2_0(A, B, n);
+            }
+        } else {
+            co_await UZU3(G.SPIRAL_COLOR1, G.SPIRAL_COLOR2, n);
+        }
+        // A routine that saw the stop returns at once: the stop ends the loop at that yield.
+        if (stopped()) co_return;
+        co_await m_host.nextSlice();
+        if (stopped()) co_return;
+    }
+}
+
+Co Spirals::UZU2_0(long long C_0, long long C_1, long long PP)
+{
+    return spiral(C_0, C_1, PP, false);
+}
+
+Co Spirals::UZU2_1(long long C_0, long long C_1, long long PP)
+{
+    return spiral(C_0, C_1, PP, true);
+}
+
+Co Spirals::holdSwap(long long PP)
+{
+    // Under a flash limit, a spiral whose colour order differs from the last one waits.
+    const int order = int(PP & 1);
+    if (order != m_lastOrder) {
+        while (m_gate.waitMs(runtime().now()) > 0) {
+            if (stopped()) co_return;
+            co_await m_host.nextSlice();
+        }
+        m_gate.swapped(runtime().now());
+    }
+    m_lastOrder = order;
+}
+
+Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
+{
+    if (G.SUSPEND_FLAG != 0) co_return;
+    m_drawWidth = 1;
+    const double extent = G.SPIRAL_EXTENT;
+    double L = inward ? extent : kFirstSegment;
+    const double growth = inward ? -kGrowth : kGrowth;
+    if (inward)
+        MOVE_TO(double(roundHalfEven(G.CENTER_X - extent / 2)),
+                double(roundHalfEven(G.CENTER_Y - extent / 2)));
+    else
+        MOVE_TO(double(G.CENTER_X), double(G.CENTER_Y));
+    SET_HEADING(0);
+    int k = 0;
+    // The bound is read on every pass: a resize in the middle of a spiral ends it at the new size.
+    const auto more = [&] { return inward ? L > 1 : L < G.SPIRAL_EXTENT; };
+    if (more() && minSwapGapMs() > 0) {
+        co_await holdSwap(PP);
+        // The wait may have been cut short by a stop, or the window may have changed.
+        if (G.SUSPEND_FLAG != 0) co_return;
+    }
+    while (true) {
+        if (stopped()) co_return;
+        if (!more()) co_return;
+        const bool first = (PP % 2 == 0) == (k == 0);
+        DRAW_SEGMENT(first ? C_0 : C_1, L);
+        TURN(kTurn);
+        L = L + growth;
+        k = k + 1;
+        if (k > 1) k = 0;
+        co_await m_host.nextSlice();
+    }
+}
+
+Co Spirals::UZU3(long long C_0, long long C_1, long long Z)
+{
+    const long long c = (Z + G.RING_PHASE) % 2 == 0 ? C_0 : C_1;
+    double r = 0;
+    if (G.SPIRAL_GRADATION == QStringLiteral("0"))
+        r = Z % 2 == 0 ? G.SPIRAL_EXTENT - double(Z) : double(Z);
+    else if (G.SPIRAL_GRADATION == QStringLiteral("1"))
+        r = G.SPIRAL_EXTENT - double(Z);
+    else if (G.SPIRAL_GRADATION == QStringLiteral("2"))
+        r = double(Z);
+    m_drawWidth = int(roundHalfEven(r * kRingWidth + 1));
+    m_surface.circle(QPointF(double(G.CENTER_X), double(G.CENTER_Y)), r * kRingRadius + 1, c,
+                     m_drawWidth);
+    const double last = (255 - textToNumber(G.GRADATION_STEP)) * kDelayPerStep;
+    for (double t = 0; t <= last; t = t + 1) {
+        if (stopped()) break;
+        co_await m_host.nextSlice();
+    }
+}
+
+} // namespace vlq
