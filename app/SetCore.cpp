@@ -66,10 +66,16 @@ void CNT_STEPS(const QString &group, long long &count)
     count = countOf(rows);
 }
 
+QString withDetail(const QString &message, const QString &detail)
+{
+    const QString d = detail.trimmed();
+    if (d.isEmpty()) return message;
+    return message + QStringLiteral("\r\n") + QStringLiteral("詳細: ") + d;
+}
+
 QString databaseFailureText(const QString &detail)
 {
-    return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました") + QStringLiteral("\r\n") +
-           QStringLiteral("詳細: ") + detail;
+    return withDetail(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました"), detail);
 }
 
 int CHK_TEXT(const QString &text)

@@ -109,6 +109,10 @@ long long CNT_ROWS(const QString &file, const QString &table);
 // missing schedule with it). Throws SqlError when the database fails.
 void CNT_STEPS(const QString &group, long long &count);
 
+// A message in the program's words, then the engine's own text on a line of its
+// own, introduced as 詳細 (nothing when there is no detail).
+QString withDetail(const QString &message, const QString &detail);
+
 // The words of a message box for a failed database action, the engine's text on its own line.
 QString databaseFailureText(const QString &detail);
 

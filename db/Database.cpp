@@ -4,6 +4,7 @@
 #include "platform/TextRules.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace vlq {
 
@@ -204,6 +206,18 @@ QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList 
     }
     if (q.lastError().isValid()) raise(q.lastError(), sql);
     return rows;
+}
+
+bool Database::isReadOnly() const
+{
+    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+        if (h && sqlite3_db_readonly(h, "main") == 1) return true;
+    }
+    // A writable file in a folder that is not still fails: the journal cannot be made.
+    const QFileInfo info(m_file);
+    return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
 }
 
 bool Database::hasTable(const QString &name)

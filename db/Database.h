@@ -70,6 +70,10 @@ public:
 
     bool hasTable(const QString &name);
 
+    // True when the engine opened the file for reading only (the file or its
+    // folder is write-protected): every change would fail.
+    bool isReadOnly() const;
+
     // Runs fn inside one transaction: all of it or nothing.
     template <class F> void transaction(F &&fn)
     {

@@ -8,8 +8,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace vlq {
 
@@ -21,17 +26,46 @@ namespace {
 
 void refuseUnusable(const QString &detail)
 {
-    MsgBox(G.DB_FILE + QStringLiteral("はﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します(ﾌｧｲﾙは変更していません)") +
-           QStringLiteral("\r\n") + detail);
+    MsgBox(withDetail(
+        G.DB_FILE +
+            QStringLiteral("はﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します(ﾌｧｲﾙは変更していません)"),
+        detail));
     endProgram(1);
+}
+
+// A name beside the database that no other start uses; the file is made by the caller.
+QString uniqueTemporaryName()
+{
+    for (;;) {
+        const QString name =
+            G.DB_FILE + QStringLiteral(".%1-%2.creating")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
+        if (!QFileInfo::exists(name)) return name;
+    }
+}
+
+enum class Placed { Done, TargetAppeared, Failed };
+
+// Gives the finished file the real name, never replacing one that appeared meanwhile.
+Placed placeAsDatabase(const QString &temp, QString *error)
+{
+    if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(G.DB_FILE).constData()) == 0)
+        return Placed::Done;
+    if (errno == EEXIST) return Placed::TargetAppeared;
+    // A file system without hard links: a plain rename, which refuses an existing target.
+    QFile file(temp);
+    if (file.rename(G.DB_FILE)) return Placed::Done;
+    if (QFileInfo::exists(G.DB_FILE)) return Placed::TargetAppeared;
+    *error = file.errorString();
+    return Placed::Failed;
 }
 
 bool createDatabase()
 {
     // Fill a file of another name and give it the real name only when it is complete,
     // so that a failure never leaves a half-filled Velquin.MDB behind.
-    const QString temp = G.DB_FILE + QStringLiteral(".creating");
-    QFile::remove(temp);
+    const QString temp = uniqueTemporaryName();
     QString error;
     try {
         auto db = Database::create(temp, &error);
@@ -48,13 +82,14 @@ bool createDatabase()
     } catch (const SqlError &e) {
         error = e.text();
     }
-    if (error.isEmpty() && !QFile::rename(temp, G.DB_FILE)) // never replaces an existing file
-        error = QStringLiteral("rename failed");
+    Placed placed = Placed::Failed;
+    if (error.isEmpty()) placed = placeAsDatabase(temp, &error);
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    // Another start made the database while the question was open: check that one.
+    if (placed == Placed::TargetAppeared) return DB_CHECK();
     if (!error.isEmpty()) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
-        MsgBox(G.DB_FILE + QStringLiteral("を作成できないため終了します") + QStringLiteral("\r\n") +
-               error);
+        MsgBox(withDetail(G.DB_FILE + QStringLiteral("を作成できないため終了します"), error));
         endProgram(1);
         return false;
     }
@@ -79,7 +114,7 @@ bool DB_CHECK()
         // file may still answer the layout test: look at every page before using it.
         if (QFileInfo(G.DB_FILE).size() == 0) {
             db.reset();
-            refuseUnusable(QStringLiteral("empty file"));
+            refuseUnusable(QStringLiteral("ﾌｧｲﾙが空です"));
             return false;
         }
         QList<QSqlRecord> check;
@@ -91,6 +126,18 @@ bool DB_CHECK()
                                        : check.first().value(0).toString();
             db.reset();
             refuseUnusable(detail);
+            return false;
+        }
+
+        // Opened for reading only, the first change (the window position at close)
+        // would fail: say so now, and leave the file as it is.
+        if (db->isReadOnly()) {
+            db.reset();
+            MsgBox(G.DB_FILE +
+                   QStringLiteral("に書き込めないため終了します(ﾌｧｲﾙは変更していません)") +
+                   QStringLiteral("\r\n") +
+                   QStringLiteral("ﾌｧｲﾙとそのﾌｫﾙﾀﾞに書き込みの許可があるか確かめて下さい"));
+            endProgram(1);
             return false;
         }
 

@@ -446,7 +446,7 @@ void Form1::Form_Unload()
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
-        MsgBox(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした") + QStringLiteral("\r\n") + e.text());
+        MsgBox(withDetail(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e.text()));
     }
     MMControl1->close();
     if (G.SUSPEND_FLAG == 1)

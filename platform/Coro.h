@@ -15,8 +15,20 @@ namespace vlq {
 // are written as these, suspended at each point where they let the GUI run.
 struct Task
 {
+    // Coroutine frames of both kinds alive now; the soak benchmark reads it.
+    static long long liveFrames() noexcept { return s_live; }
+    struct FrameCount
+    {
+        FrameCount() noexcept { ++s_live; }
+        ~FrameCount() { --s_live; }
+        FrameCount(const FrameCount &) = delete;
+        FrameCount &operator=(const FrameCount &) = delete;
+    };
+    static inline long long s_live = 0;
+
     struct promise_type
     {
+        FrameCount counted;
         Task get_return_object() noexcept { return {}; }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_never final_suspend() noexcept { return {}; }
@@ -32,6 +44,7 @@ class [[nodiscard]] Co
 public:
     struct promise_type
     {
+        Task::FrameCount counted;
         std::coroutine_handle<> continuation;
         Co get_return_object() noexcept
         {

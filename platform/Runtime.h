@@ -46,6 +46,9 @@ public:
     void pauseTicks();
     void resumeTicks();
 
+    // Timers now armed to fire (enabled, interval above 0); for measurements.
+    std::size_t armedTimers() const { return m_queue.size(); }
+
 protected:
     friend class VbTimer;
     virtual double monotonicNow() const = 0;

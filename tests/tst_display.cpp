@@ -201,6 +201,7 @@ private Q_SLOTS:
     void databaseMissingAtLoad();
     void settingsRowMissing();
     void failedRepairShowsItsCause();
+    void unsavedGeometryTellsWhy();
     void helpBoxes_data();
     void helpBoxes();
     void layoutAfterResize();
@@ -860,6 +861,22 @@ void tst_Display::failedRepairShowsItsCause()
              qPrintable(texts.at(1)));
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(d.sb.lastExitCode, 1);
+}
+
+void tst_Display::unsavedGeometryTellsWhy()
+{
+    DisplayFixture d;
+    Form1 *f = d.open();
+    d.exec(QStringLiteral("DROP TABLE 設定"));
+    f->close();
+    // The program's words first, the engine's on a line of their own.
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(
+        texts.first().startsWith(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした\r\n詳細: ")) &&
+            texts.first().contains(QStringLiteral("no such table")),
+        qPrintable(texts.first()));
+    QCOMPARE(d.sb.endCount, 1);
 }
 
 void tst_Display::helpBoxes_data()

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <unistd.h>
@@ -203,6 +204,46 @@ QStringList folderEntries(const QString &path)
                                 QDir::System);
 }
 
+// A box in the program's words: the first line Japanese (the file name aside),
+// the engine's text, if any, on lines introduced as 詳細.
+void verifyProgramWords(const QString &text)
+{
+    const QStringList lines = text.split(u"\r\n"_qs);
+    QString first = lines.first();
+    first.remove(kDb);
+    static const QRegularExpression latin(u"[A-Za-z]"_qs);
+    QVERIFY2(!first.contains(latin), qPrintable(text));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith(u"詳細: "_qs), qPrintable(text));
+}
+
+// Plays the user's answers and, while the creation question is open, lets
+// another start write Velquin.MDB.
+class AnotherStartDialogs final : public DialogService
+{
+public:
+    AnotherStartDialogs(ScriptedDialogs &log, QByteArray written)
+        : m_log(log), m_written(std::move(written))
+    {}
+    Answer messageBox(const QString &text, Buttons buttons, const QString &title) override
+    {
+        if (buttons == Buttons::OkCancel && !m_written.isEmpty()) {
+            QFile f(kDb);
+            if (f.open(QIODevice::WriteOnly)) f.write(m_written);
+        }
+        return m_log.messageBox(text, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        return m_log.inputBox(prompt, title, defaultText);
+    }
+
+private:
+    ScriptedDialogs &m_log;
+    QByteArray m_written;
+};
+
 QByteArray garbage()
 {
     QByteArray b;
@@ -239,6 +280,10 @@ private Q_SLOTS:
     void checkUnusableFileLeftAlone();
     void creationFailureLeavesNoFile_data();
     void creationFailureLeavesNoFile();
+    void creationMeetsAnotherStart_data();
+    void creationMeetsAnotherStart();
+    void checkReadOnlyRefused_data();
+    void checkReadOnlyRefused();
 
     void countStepsRepairsLostMessages_data();
     void countStepsRepairsLostMessages();
@@ -467,6 +512,7 @@ void TestFoundationDb::checkUnusableFileLeftAlone()
     QCOMPARE(shown.buttons, Buttons::Ok);
     QVERIFY2(shown.text.startsWith(u"Velquin.MDBはﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します"_qs),
              qPrintable(shown.text));
+    verifyProgramWords(shown.text);
 
     QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
     if (kind == u"directory") {
@@ -509,6 +555,7 @@ void TestFoundationDb::creationFailureLeavesNoFile()
     QCOMPARE(m_box->dialogs.shown.size(), 2);
     QVERIFY(
         m_box->dialogs.shown.at(1).text.startsWith(u"Velquin.MDBを作成できないため終了します"_qs));
+    verifyProgramWords(m_box->dialogs.shown.at(1).text);
     QVERIFY(folderEntries(m_box->path()).isEmpty());
 
     // The next start still finds no database and asks again.
@@ -519,6 +566,101 @@ void TestFoundationDb::creationFailureLeavesNoFile()
     m_box->dialogs.answers << Answer::Ok;
     QVERIFY(DB_CHECK());
     QCOMPARE(m_box->dialogs.shown.size(), 1);
+}
+
+void TestFoundationDb::creationMeetsAnotherStart_data()
+{
+    // What another start leaves in the folder: its temporary file, or the
+    // database itself, written while our creation question is open.
+    QTest::addColumn<QString>("otherTemporary");
+    QTest::addColumn<QString>("appears"); // "", "database" or "garbage"
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("temporary file of the old fixed name")
+        << u"Velquin.MDB.creating"_qs << QString() << true;
+    QTest::newRow("temporary file of another start")
+        << u"Velquin.MDB.4242-0badcafe.creating"_qs << QString() << true;
+    QTest::newRow("good database appears") << QString() << u"database"_qs << true;
+    QTest::newRow("garbage appears") << QString() << u"garbage"_qs << false;
+}
+
+void TestFoundationDb::creationMeetsAnotherStart()
+{
+    QFETCH(QString, otherTemporary);
+    QFETCH(QString, appears);
+    QFETCH(bool, usable);
+    QByteArray written;
+    if (appears == u"database") {
+        m_box->createDefaultDatabase();
+        written = fileBytes(kDb);
+        QVERIFY(QFile::remove(kDb));
+    } else if (appears == u"garbage") {
+        written = garbage();
+    }
+    const QByteArray otherContent("half-made by another start");
+    if (!otherTemporary.isEmpty()) {
+        QFile f(otherTemporary);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(otherContent);
+    }
+    AnotherStartDialogs other(m_box->dialogs, written);
+    setDialogService(&other);
+    m_box->dialogs.answers << Answer::Ok;
+
+    const bool ok = DB_CHECK();
+    setDialogService(&m_box->dialogs);
+    QCOMPARE(ok, usable);
+    QCOMPARE(m_box->endCount, usable ? 0 : 1);
+    QStringList expected{kDb};
+    if (!otherTemporary.isEmpty()) {
+        expected << otherTemporary;
+        QCOMPARE(fileBytes(otherTemporary), otherContent);
+    }
+    expected.sort();
+    QCOMPARE(folderEntries(m_box->path()), expected);
+    if (!written.isEmpty()) {
+        // The file that appeared is checked, never replaced.
+        QCOMPARE(fileBytes(kDb), written);
+        QCOMPARE(m_box->dialogs.shown.size(), usable ? 1 : 2);
+        if (!usable)
+            QVERIFY(m_box->dialogs.shown.at(1).text.startsWith(
+                u"Velquin.MDBはﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します"_qs));
+    } else {
+        QCOMPARE(rawRows(kDb, u"SELECT COUNT(*) FROM Velq12"_qs)[0][0], u"11"_qs);
+    }
+}
+
+void TestFoundationDb::checkReadOnlyRefused_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestFoundationDb::checkReadOnlyRefused()
+{
+    QFETCH(bool, folder);
+    if (::geteuid() == 0)
+        QSKIP("root writes every file (the test command runs this as nobody too)");
+    m_box->createDefaultDatabase();
+    const QByteArray before = fileBytes(kDb);
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (folder)
+        QVERIFY(
+            QFile::setPermissions(m_box->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    else
+        QVERIFY(QFile::setPermissions(kDb, QFileDevice::ReadOwner));
+
+    const bool ok = DB_CHECK();
+    QFile::setPermissions(m_box->path(), writable);
+    QFile::setPermissions(kDb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!ok);
+    QCOMPARE(m_box->endCount, 1);
+    QCOMPARE(m_box->dialogs.shown.size(), 1);
+    const QString text = m_box->dialogs.shown.first().text;
+    QVERIFY2(text.startsWith(u"Velquin.MDBに書き込めないため終了します(ﾌｧｲﾙは変更していません)"_qs),
+             qPrintable(text));
+    QCOMPARE(fileBytes(kDb), before);
+    QCOMPARE(folderEntries(m_box->path()), QStringList{kDb});
 }
 
 void TestFoundationDb::countStepsRepairsLostMessages_data()

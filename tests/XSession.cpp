@@ -1,0 +1,254 @@
+#include "XSession.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace vlq::test {
+
+namespace {
+
+QProcessEnvironment xEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xDisplay());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+QByteArray run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(xEnvironment());
+    p.start(program, args);
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+// xprop writes a string property as "name = "text"", escaping quotes and backslashes
+// and bytes it cannot show as \ooo.
+QString unquoteXprop(const QByteArray &line)
+{
+    const qsizetype open = line.indexOf('"');
+    const qsizetype close = line.lastIndexOf('"');
+    if (open < 0 || close <= open) return {};
+    QByteArray out;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        if (line.at(i) != '\\' || i + 1 >= close) {
+            out += line.at(i);
+        } else if (i + 3 < close && line.at(i + 1) >= '0' && line.at(i + 1) <= '7') {
+            out += char(line.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            out += line.at(++i);
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+QString xDisplay()
+{
+    return qEnvironmentVariable("VLQ_XVFB_DISPLAY");
+}
+
+QString xdotool(const QStringList &args, int *exitCode)
+{
+    return QString::fromUtf8(run(QStringLiteral("xdotool"), args, exitCode)).trimmed();
+}
+
+QString makeFolder(bool withDatabase, bool withMedia)
+{
+    QTemporaryDir keep;
+    keep.setAutoRemove(false);
+    const QString folder = keep.path();
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    if (!withDatabase && !withMedia) return folder;
+    Sandbox sb;
+    if (withDatabase) sb.createDefaultDatabase();
+    if (withMedia) sb.copySampleMedia();
+    for (const QString &name : QDir(sb.path()).entryList(QDir::Files)) {
+        const QString to = QDir(folder).filePath(name);
+        QFile::copy(sb.path(name), to);
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOther |
+                                      QFileDevice::ReadOther);
+    }
+    return folder;
+}
+
+void removeFolder(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+}
+
+QMap<QString, QList<QStringList>> dumpTables(const QString &file)
+{
+    QMap<QString, QList<QStringList>> out;
+    const QList<QStringList> tables = rawRows(
+        file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    for (const QStringList &t : tables)
+        out.insert(
+            t.first(),
+            rawRows(file, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.first())));
+    return out;
+}
+
+QString integrity(const QString &file)
+{
+    const QList<QStringList> rows = rawRows(file, QStringLiteral("PRAGMA integrity_check"));
+    return rows.isEmpty() ? QString() : rows.first().join(u' ');
+}
+
+Program::Program(QString folder, bool unprivileged)
+    : m_folder(std::move(folder)), m_unprivileged(unprivileged)
+{}
+
+Program::~Program()
+{
+    if (running()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Program::start()
+{
+    QProcessEnvironment env = xEnvironment();
+    m_process.setWorkingDirectory(m_folder);
+    if (m_unprivileged && ::geteuid() == 0) {
+        env.insert(QStringLiteral("HOME"), m_folder);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), QStringLiteral(VLQ_VELQUIN_BINARY)});
+    } else {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
+    }
+    return m_process.waitForStarted(5000);
+}
+
+bool Program::waitForExit(int ms)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+}
+
+bool Program::exitedWith(int code) const
+{
+    return m_process.state() == QProcess::NotRunning &&
+           m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
+}
+
+QString Program::output()
+{
+    return QString::fromUtf8(m_process.readAllStandardError());
+}
+
+QStringList Program::windows() const
+{
+    if (!running()) return {};
+    // --all: the process id and the (empty) name must both match.
+    return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(m_process.processId()),
+                    QStringLiteral("--name"), QStringLiteral("")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString Program::waitWindow(const QString &titlePattern, int ms) const
+{
+    const QRegularExpression re(titlePattern);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        for (const QString &w : windows()) {
+            if (re.match(title(w)).hasMatch()) return w;
+        }
+        QThread::msleep(100);
+    } while (clock.elapsed() < ms && running());
+    return {};
+}
+
+QString Program::title(const QString &window)
+{
+    // What the window manager shows: its own visible name when it set one.
+    for (const QString &prop :
+         {QStringLiteral("_NET_WM_VISIBLE_NAME"), QStringLiteral("_NET_WM_NAME")}) {
+        const QByteArray line = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                              QStringLiteral("-notype"), prop})
+                                    .trimmed();
+        if (line.contains('=')) return unquoteXprop(line);
+    }
+    return {};
+}
+
+QRect Program::geometry(const QString &window)
+{
+    QRect r;
+    const QString shell =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString &line : shell.split(u'\n')) {
+        const auto kv = line.split(u'=');
+        if (kv.size() != 2) continue;
+        const int v = kv.at(1).toInt();
+        if (kv.at(0) == QStringLiteral("X")) r.moveLeft(v);
+        if (kv.at(0) == QStringLiteral("Y")) r.moveTop(v);
+        if (kv.at(0) == QStringLiteral("WIDTH")) r.setWidth(v);
+        if (kv.at(0) == QStringLiteral("HEIGHT")) r.setHeight(v);
+    }
+    return r;
+}
+
+QImage Program::grab(const QString &window)
+{
+    return QImage::fromData(
+        run(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")}),
+        "PNG");
+}
+
+void Program::key(const QString &window, const QString &keys)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void Program::type(const QString &window, const QString &text)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+}
+
+void Program::click(const QString &window, QPoint at)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+             QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+void Program::closeByWindowManager(const QString &window)
+{
+    // The close of the window manager's own key binding, as a user would give it.
+    key(window, QStringLiteral("alt+F4"));
+}
+
+} // namespace vlq::test

@@ -1,0 +1,250 @@
+// Renders every window and screen of the program on the default database to PNG
+// files in one folder, for review: the display with each background, the frame
+// with each settings screen, and help boxes. Usage: vlq_gallery <folder> <media folder>
+#include "app/SetCore.h"
+#include "db/DbCheck.h"
+#include "display/VLQ_M.h"
+#include "frame/VLQ_2.h"
+#include "frame/VLQ_3.h"
+#include "frame/VLQ_4.h"
+#include "frame/VLQ_5.h"
+#include "frame/VLQ_F.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Program.h"
+#include "platform/Runtime.h"
+#include "platform/TextRules.h"
+#include "platform/WavePlayer.h"
+#include "screens/VLQ_0.h"
+#include "screens/VLQ_1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace vlq;
+
+namespace {
+
+QDir g_out;
+int g_saved = 0;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void save(QWidget *w, const QString &name)
+{
+    if (!w) {
+        std::fprintf(stderr, "gallery: %s is not on screen\n", qPrintable(name));
+        return;
+    }
+    settle();
+    const QString file = g_out.filePath(name + QStringLiteral(".png"));
+    if (w->grab().save(file)) {
+        ++g_saved;
+        std::printf("%s\n", qPrintable(file));
+    }
+}
+
+// Message boxes as the program shows them, saved instead of waited for.
+class PictureDialogs final : public DialogService
+{
+public:
+    QString next = QStringLiteral("message");
+    Answer messageBox(const QString &text, Buttons buttons, const QString &title) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title,
+                        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                        buttons == Buttons::Ok ? QMessageBox::Ok
+                                               : (QMessageBox::Ok | QMessageBox::Cancel));
+        box.setTextFormat(Qt::PlainText);
+        box.show();
+        save(&box, next);
+        return Answer::Ok;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+struct Silent final : WavePlayer
+{
+    void open() override {}
+    void play(const QString &) override {}
+    void close() override {}
+};
+
+void setMessage(const QString &message)
+{
+    const QString name = QStringLiteral("gallery");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(G.DB_FILE);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE 設定 SET MES = ?"));
+        q.addBindValue(message);
+        q.exec();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A Shift + right click, which shows the element's help.
+void helpClick(QWidget *w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void chooseIn(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    if (!found.isEmpty()) list->setCurrentItem(found.first());
+}
+
+void freshFrame()
+{
+    delete VLQ_F();
+    settle();
+    showMDIForm1();
+    settle();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vlq_gallery <folder> <media folder>\n");
+        return 2;
+    }
+    installFontSubstitutes();
+    g_out = QDir(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])));
+    g_out.mkpath(QStringLiteral("."));
+    const QDir media(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])));
+
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    for (const QString &f : media.entryList(QDir::Files))
+        QFile::copy(media.filePath(f), f);
+    ScriptedDialogs yes;
+    setDialogService(&yes);
+    yes.answers << Answer::Ok;
+    if (!DB_CHECK()) return 1;
+    PictureDialogs pictures;
+    setDialogService(&pictures);
+    SimRuntime sim;
+    setRuntime(&sim);
+    setProgramEndHandler([](int) {});
+    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
+    int itemsShown = 0;
+    setItemObserver([&](bool on) { itemsShown += on ? 1 : 0; });
+
+    // The display with each background, caught while an item is on screen.
+    const struct
+    {
+        const char16_t *message, *name;
+        int waitedItems;
+    } displays[] = {{u"Velquin", u"VLQ_M-0-spirals-picture", 1},
+                    {u"Velquin", u"VLQ_M-0-spirals-text", 2},
+                    {u"強壮剤", u"VLQ_M-1-circles", 2},
+                    {u"ポケ(^^)", u"VLQ_M-2-flashing", 1}};
+    for (const auto &d : displays) {
+        setMessage(QString::fromUtf16(d.message));
+        resetProgramVars();
+        G.PICTURE_OFFSET_Y = -140;
+        showVLQ_M();
+        itemsShown = 0;
+        for (int t = 0; t < 60000 && itemsShown < d.waitedItems; t += 10) {
+            sim.advance(10);
+            QCoreApplication::processEvents();
+        }
+        sim.advance(40); // well into the item's time
+        save(VLQ_M(), QString::fromUtf16(d.name));
+        if (G.DISC_KIND == QStringLiteral("2")) {
+            // The other colour of the flashing, one gradation step later.
+            sim.advance(textToNumber(G.GRADATION_STEP) + 10);
+            save(VLQ_M(), QString::fromUtf16(d.name) + QStringLiteral("-next"));
+        }
+        destroyVLQ_M();
+        settle();
+    }
+    setMessage(QStringLiteral("Velquin"));
+
+    // The display's help boxes.
+    resetProgramVars();
+    showVLQ_M();
+    sim.advance(1500);
+    settle();
+    pictures.next = QStringLiteral("help-VLQ_M-window");
+    helpClick(VLQ_M());
+    pictures.next = QStringLiteral("help-VLQ_M-Command2");
+    helpClick(VLQ_M()->Command2Widget());
+    destroyVLQ_M();
+    settle();
+
+    // The frame with each screen.
+    freshFrame();
+    save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_0"));
+    if (Form9_0 *s = VLQ_0()) {
+        pictures.next = QStringLiteral("help-VLQ_0-List2");
+        helpClick(s->List2);
+        chooseIn(s->List2, QStringLiteral("Velquin"));
+        s->Command5_Click();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_5"));
+    }
+    freshFrame();
+    if (Form9_0 *s = VLQ_0()) {
+        chooseIn(s->List1, QStringLiteral("Velquin_100"));
+        s->Command3_Click();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1"));
+        G.PICTURE_SLOT = 1;
+        G.MEDIA_KIND = 0;
+        showVLQ_2();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_2-picture"));
+        if (auto *w = VLQ_2()) w->unload();
+        settle();
+        G.MEDIA_KIND = 1;
+        showVLQ_2();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_2-sound"));
+        if (auto *w = VLQ_2()) w->unload();
+        settle();
+        G.PICTURE_SLOT = 1;
+        G.PICTURE_PATH = QDir::current().absoluteFilePath(QStringLiteral("Velquin.BMP"));
+        showVLQ_4();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_4"));
+    }
+    freshFrame();
+    if (Form9_0 *s = VLQ_0()) {
+        if (!s->Check1->isChecked()) s->Check1->click();
+        chooseIn(s->List2, QStringLiteral("Velquin"));
+        s->Command4_Click();
+        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_3"));
+    }
+    delete VLQ_F();
+    settle();
+    setRuntime(nullptr);
+    std::printf("%d pictures in %s\n", g_saved, qPrintable(g_out.path()));
+    return g_saved > 0 ? 0 : 1;
+}
