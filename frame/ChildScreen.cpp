@@ -16,8 +16,11 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -27,6 +30,37 @@ QColor vbColor(long long value)
 {
     const auto v = static_cast<unsigned long long>(value);
     return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+QStringList captionLines(const QString &text, const QFont &font, int widthPx)
+{
+    const auto narrow = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x80 && u != u' ') || (u >= 0xFF61 && u <= 0xFF9F);
+    };
+    // A word joiner between two narrow characters forbids a break there.
+    QString joined;
+    joined.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0 && narrow(text.at(i - 1)) && narrow(text.at(i))) joined += QChar(0x2060);
+        joined += text.at(i);
+    }
+    QTextLayout layout(joined, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthPx);
+        QString piece = joined.mid(line.textStart(), line.textLength());
+        piece.remove(QChar(0x2060));
+        while (piece.endsWith(u' '))
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 bool isHelpClick(const QMouseEvent &event)
@@ -51,6 +85,30 @@ std::pair<QString, int> splitArrayName(const QString &name)
     const int index = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
     return {name.left(open), ok ? index : -1};
 }
+
+// A label whose lines break as captionLines() says.
+class Caption final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        const QRect r = contentsRect();
+        const int step = QFontMetrics(font()).lineSpacing();
+        int y = r.top();
+        for (const QString &line : captionLines(text(), font(), r.width())) {
+            p.drawText(QRect(r.left(), y, r.width(), step), int(Qt::AlignLeft | Qt::AlignTop),
+                       line);
+            y += step;
+        }
+    }
+};
 
 } // namespace
 
@@ -111,7 +169,7 @@ QWidget *ChildScreen::build(const ControlRow &row)
     bool filled = false;
     switch (row.kind) {
     case Kind::Label: {
-        auto *l = new QLabel(row.text, parent);
+        auto *l = new Caption(row.text, parent);
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setWordWrap(true);

@@ -25,6 +25,7 @@
 #include <span>
 
 class QButtonGroup;
+class QFont;
 class QMouseEvent;
 
 namespace vlq {
@@ -153,6 +154,10 @@ private:
     QHash<QString, QButtonGroup *> m_groups;
     bool m_unloaded = false;
 };
+
+// The lines of a label as it shows them: breaks at blanks and beside full-width
+// characters, never inside a run of letters, digits or half-width katakana.
+QStringList captionLines(const QString &text, const QFont &font, int widthPx);
 
 // A right button press with exactly the Shift key held.
 bool isHelpClick(const QMouseEvent &event);

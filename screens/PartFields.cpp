@@ -67,8 +67,11 @@ PackedItems packItems(const PartFields &fields)
         if (fields.items.at(i).isEmpty()) continue;
         p.texts[next] = trimBlanks(fields.items.at(i));
         p.flags[next] = fields.pictures.at(i) ? QStringLiteral("1") : QStringLiteral("0");
-        p.widths[next] = trimBlanks(fields.widths.at(i));
-        p.heights[next] = trimBlanks(fields.heights.at(i));
+        // An item never sized (a picture typed by hand) takes the size the
+        // stored form names for "not set", so that the display can show it.
+        const QString w = trimBlanks(fields.widths.at(i)), h = trimBlanks(fields.heights.at(i));
+        p.widths[next] = w.isEmpty() ? QStringLiteral("6435") : w;
+        p.heights[next] = h.isEmpty() ? QStringLiteral("6345") : h;
         ++next;
     }
     return p;

@@ -371,15 +371,21 @@ void Form9_0::Command6_Click()
         MsgBox(QStringLiteral("追加するﾒｯｾｰｼﾞを選択して下さい"));
         return;
     }
-    const auto time = stepTimeFromAnswer(
-        InputBox(QStringLiteral("時間を入力して下さい(1/1000秒単位)"), QStringLiteral("構成登録")));
-    if (!time) return;
     try {
         auto db = openOrThrow();
         if (stepCount(*db, G.CUR_MES) >= kMaxSteps) {
             MsgBox(QStringLiteral("一つのﾒｯｾｰｼﾞの構成は10000までです"));
             return;
         }
+    } catch (const SqlError &e) {
+        showDbError(QStringLiteral("構成を追加できませんでした"), e);
+        return;
+    }
+    const auto time = stepTimeFromAnswer(
+        InputBox(QStringLiteral("時間を入力して下さい(1/1000秒単位)"), QStringLiteral("構成登録")));
+    if (!time) return;
+    try {
+        auto db = openOrThrow();
         G.CUR_ORDER = insertStep(*db, G.CUR_MES, G.CUR_MES_READING, G.CUR_ORDER, G.CUR_PART, *time);
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("構成を追加できませんでした"), e);

@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "app/SetCoreUi.h"
 #include "db/Database.h"
+#include "frame/FrameSettings.h"
 #include "frame/VLQ_2.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
@@ -92,7 +93,7 @@ std::vector<ControlRow> makeControls()
     for (int k = 0; k < palette::kCells; ++k) {
         const TwipsRect r{double(palette::left(k)), double(palette::top(k)), palette::kCellSize,
                           palette::kCellSize};
-        add(indexed(u"Label1", k), label, u"", u"Frame1", r, {palette::color(k), -1});
+        add(indexed(u"Label1", k), label, u"", u"Frame1", r, {palette::color(k), kBlack});
     }
 
     add(named(u"Frame4"), frame, u"ﾒｯｾｰｼﾞ", u"", {120, 1680, 9480, 4125});
@@ -265,6 +266,14 @@ Form9_2::Form9_2() : ChildScreen(kDesign, controls(), kHelp)
         control<QLabel>(indexed(u"Label1", k))->setFrameStyle(QFrame::Box | QFrame::Plain);
     for (int i = 0; i < 5; ++i)
         Label4(i)->setAutoFillBackground(true);
+    // Boxes and option marks are white on the black panel, as the old controls drew them.
+    for (QWidget *w : controlList(this)) {
+        if (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w)) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Base, vbColor(kWhite));
+            w->setPalette(pal);
+        }
+    }
     m_colors.fill(kSwatchDesignColor);
     control<QRadioButton>(QStringLiteral("Option1(4)"))->setChecked(true);
     control<QRadioButton>(QStringLiteral("Option2(2)"))->setChecked(true);
@@ -320,7 +329,7 @@ void Form9_2::Form_Load()
     try {
         row = PartStore::find(G.CUR_PART);
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを読めませんでした"), e);
     }
     setFields(PartFields{});
     if (row) setFields(fieldsFromRecord(*row));
@@ -449,7 +458,7 @@ void Form9_2::Command1_Click()
     try {
         if (PartStore::save(f) == PartStore::Saved::Cancelled) return;
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを登録できませんでした"), e);
         return;
     }
     leave();
@@ -469,7 +478,7 @@ void Form9_2::Command2_Click()
             return;
         }
     } catch (const SqlError &e) {
-        MsgBox(e.text());
+        showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを削除できませんでした"), e);
         return;
     }
     leave();

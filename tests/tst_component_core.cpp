@@ -164,50 +164,56 @@ void TestComponentCore::packing_data()
 {
     QTest::addColumn<QStringList>("items");   // the 20 fields, as many as given
     QTest::addColumn<QList<int>>("pictures"); // ticked positions
+    QTest::addColumn<bool>("sized");          // field i has the size "w<i>" x "h<i>"
     QTest::addColumn<QStringList>("stored");  // ﾒｯｾｰｼﾞnn, from 00
     QTest::addColumn<QStringList>("flags");   // 絵nn
-    QTest::addColumn<QStringList>("widths");  // W_絵nn
+    QTest::addColumn<QStringList>("sizes");   // W_絵nn x H_絵nn
 
     QStringList sparse(20);
     sparse[0] = u"あ"_qs;
     sparse[3] = u"pic.BMP"_qs;
     sparse[7] = u"  う "_qs;
     QTest::newRow("items 0, 3 and 7, 3 a picture")
-        << sparse << QList<int>{3} << QStringList{"あ", "pic.BMP", "う"}
-        << QStringList{"0", "1", "0"} << QStringList{"w0", "w3", "w7"};
+        << sparse << QList<int>{3} << true << QStringList{"あ", "pic.BMP", "う"}
+        << QStringList{"0", "1", "0"} << QStringList{"w0xh0", "w3xh3", "w7xh7"};
     QStringList blank(20);
     blank[1] = u"  "_qs;
     blank[2] = u"い"_qs;
     QTest::newRow("a field of blanks keeps its place")
-        << blank << QList<int>{} << QStringList{"", "い"} << QStringList{"0", "0"}
-        << QStringList{"w1", "w2"};
-    QTest::newRow("no items") << QStringList(20) << QList<int>{1} << QStringList{} << QStringList{}
-                              << QStringList{};
-    QStringList full;
-    for (int i = 0; i < 20; ++i)
+        << blank << QList<int>{} << true << QStringList{"", "い"} << QStringList{"0", "0"}
+        << QStringList{"w1xh1", "w2xh2"};
+    QStringList unsized(20);
+    unsized[0] = u"/絵/手入力.BMP"_qs;
+    QTest::newRow("a picture never sized takes the not-set size")
+        << unsized << QList<int>{0} << false << QStringList{"/絵/手入力.BMP"} << QStringList{"1"}
+        << QStringList{"6435x6345"};
+    QTest::newRow("no items") << QStringList(20) << QList<int>{1} << true << QStringList{}
+                              << QStringList{} << QStringList{};
+    QStringList full, fullFlags(20, u"0"_qs), fullSizes;
+    for (int i = 0; i < 20; ++i) {
         full << QStringLiteral("T%1").arg(i);
-    QStringList fullFlags(20, u"0"_qs), fullWidths;
+        fullSizes << QStringLiteral("w%1xh%1").arg(i);
+    }
     fullFlags[19] = u"1"_qs;
-    for (int i = 0; i < 20; ++i)
-        fullWidths << QStringLiteral("w%1").arg(i);
-    QTest::newRow("all twenty") << full << QList<int>{19} << full << fullFlags << fullWidths;
+    QTest::newRow("all twenty") << full << QList<int>{19} << true << full << fullFlags << fullSizes;
 }
 
 void TestComponentCore::packing()
 {
     QFETCH(QStringList, items);
     QFETCH(QList<int>, pictures);
+    QFETCH(bool, sized);
     QFETCH(QStringList, stored);
     QFETCH(QStringList, flags);
-    QFETCH(QStringList, widths);
+    QFETCH(QStringList, sizes);
 
     PartFields f = validForm();
     for (int i = 0; i < 20; ++i) {
         const auto k = std::size_t(i);
         f.items[k] = items.value(i);
         f.pictures[k] = pictures.contains(i);
-        f.widths[k] = QStringLiteral(" w%1 ").arg(i);
-        f.heights[k] = QStringLiteral("h%1").arg(i);
+        f.widths[k] = sized ? QStringLiteral(" w%1 ").arg(i) : QString();
+        f.heights[k] = sized ? QStringLiteral("h%1").arg(i) : QString();
     }
     PartStore::save(f);
     const Values row = storedRow(f.title);
@@ -216,9 +222,8 @@ void TestComponentCore::packing()
         const bool used = i < stored.size();
         QCOMPARE(row.value(schema::itemColumn(i)), used ? stored.at(i) : QString(""));
         QCOMPARE(row.value(schema::pictureColumn(i)), used ? flags.at(i) : QString(""));
-        QCOMPARE(row.value(schema::widthColumn(i)), used ? widths.at(i) : QString(""));
-        const QString h = used ? QStringLiteral("h") + widths.at(i).mid(1) : QString("");
-        QCOMPARE(row.value(schema::heightColumn(i)), h);
+        QCOMPARE(row.value(schema::widthColumn(i)) + u'x' + row.value(schema::heightColumn(i)),
+                 used ? sizes.at(i) : QString("x"));
     }
     // The screen's own fields are not rearranged.
     QCOMPARE(f.items[7], items.value(7));

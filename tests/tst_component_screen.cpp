@@ -218,6 +218,8 @@ private Q_SLOTS:
     void deleteRow_data();
     void deleteRow();
     void backSavesNothing();
+    void databaseFailureKeepsScreen_data();
+    void databaseFailureKeepsScreen();
     void helpBoxes_data();
     void helpBoxes();
     void doubleClickOpensChoice_data();
@@ -232,6 +234,7 @@ private Q_SLOTS:
     void sizeWindowClosedWithoutResizing();
     void sizeWindowResized();
     void sizeWindowWithoutPicture();
+    void roundTripPlaysInDisplay();
 };
 
 void TestComponentScreen::opensEmpty_data()
@@ -626,41 +629,102 @@ void TestComponentScreen::backSavesNothing()
     QVERIFY(f.sb.dialogs.shown.isEmpty());
 }
 
+void TestComponentScreen::databaseFailureKeepsScreen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("register") << u"Command1"_qs << u"構成ﾒｯｾｰｼﾞを登録できませんでした"_qs;
+    QTest::newRow("delete") << u"Command2"_qs << u"構成ﾒｯｾｰｼﾞを削除できませんでした"_qs;
+}
+
+void TestComponentScreen::databaseFailureKeepsScreen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, what);
+    ScreenFixture f;
+    Form9_2 *s = f.open(u"睡眠薬"_qs);
+    test::rawExec(f.sb.path(kDb), {u"ALTER TABLE Velq12 RENAME TO 退避"_qs});
+    f.sb.dialogs.answers = {Answer::Ok};
+    s->control<QPushButton>(button)->click();
+    f.settle();
+    const QString shown = f.sb.dialogs.texts().last();
+    QVERIFY2(shown.startsWith(what + u"\r\n"_qs), qPrintable(shown));
+    QCOMPARE(VLQ_1(), s);
+    QCOMPARE(box(s, u"Text2"_qs)->text(), u"睡眠薬"_qs);
+}
+
 void TestComponentScreen::helpBoxes_data()
 {
+    QTest::addColumn<int>("screen"); // 1 component message, 2 file choice, 4 picture size
     QTest::addColumn<QString>("element");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("title"); // empty: no help
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("picture box") << u"Check1(17)"_qs << u"絵ﾁｪｯｸﾎﾞｯｸｽ"_qs
+    QTest::newRow("picture box") << 1 << u"Check1(17)"_qs << u"絵ﾁｪｯｸﾎﾞｯｸｽ"_qs
                                  << u"Velquin画面で表示するﾒｯｾｰｼﾞの種類を設定します"_qs;
-    QTest::newRow("palette cell") << u"Label1(30)"_qs << u"色ﾊﾟﾚｯﾄﾗﾍﾞﾙ"_qs
+    QTest::newRow("palette cell") << 1 << u"Label1(30)"_qs << u"色ﾊﾟﾚｯﾄﾗﾍﾞﾙ"_qs
                                   << u"ｸﾘｯｸすると左のｵﾌﾟｼｮﾝで選択した"_qs;
-    QTest::newRow("swatch") << u"Label4(2)"_qs << u"配色ｵﾌﾟｼｮﾝ"_qs
+    QTest::newRow("swatch") << 1 << u"Label4(2)"_qs << u"配色ｵﾌﾟｼｮﾝ"_qs
                             << u"色を設定したいｺﾝﾄﾛｰﾙを選びます"_qs;
-    QTest::newRow("speed") << u"Text8"_qs << u"ﾃﾞｨｽｸ効果速度"_qs
+    QTest::newRow("speed") << 1 << u"Text8"_qs << u"ﾃﾞｨｽｸ効果速度"_qs
                            << u"ﾃﾞｨｽｸｸﾞﾗﾃﾞｰｼｮﾝが弛緩又は緊張の設定の時"_qs;
-    QTest::newRow("frame of the items")
-        << u"Frame7"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
-    QTest::newRow("panel") << u"Picture1"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
+    QTest::newRow("frame of the items") << 1 << u"Frame7"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
+                                        << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
+    QTest::newRow("panel") << 1 << u"Picture1"_qs << u"構成ﾒｯｾｰｼﾞ登録画面"_qs
                            << u"構成ﾒｯｾｰｼﾞの内容を設定する画面です"_qs;
-    QTest::newRow("shape option") << u"Option4(1)"_qs << u"ﾃﾞｨｽｸ種別ｵﾌﾟｼｮﾝ"_qs
+    QTest::newRow("shape option") << 1 << u"Option4(1)"_qs << u"ﾃﾞｨｽｸ種別ｵﾌﾟｼｮﾝ"_qs
                                   << u"ﾃﾞｨｽｸの形状を選びます"_qs;
-    QTest::newRow("register") << u"Command1"_qs << u"登録ﾎﾞﾀﾝ"_qs
+    QTest::newRow("register") << 1 << u"Command1"_qs << u"登録ﾎﾞﾀﾝ"_qs
                               << u"設定ﾃﾞｰﾀを登録して前画面に戻ります"_qs;
+    QTest::newRow("file list") << 2 << u"File1"_qs << u"ﾃﾞｰﾀ選択"_qs
+                               << u"絵選択時はﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ(拡張子が.BMP)を"_qs;
+    QTest::newRow("preview") << 2 << u"Picture2"_qs << u"絵表示"_qs
+                             << u"絵選択時は選択した絵を表示します"_qs;
+    QTest::newRow("file choice label") << 2 << u"Label1(1)"_qs << u"音又は絵選択画面"_qs
+                                       << u"構成ﾒｯｾｰｼﾞで使用する音又は絵のﾃﾞｰﾀを選択します"_qs;
+    QTest::newRow("drive list has none") << 2 << u"Drive1"_qs << QString() << QString();
+    QTest::newRow("picture in the size window") << 4 << u"Picture1"_qs << u"絵ｻｲｽﾞ調整ｳｨﾝﾄﾞｳ"_qs
+                                                << u"ｳｨﾝﾄﾞｳの枠で表示する絵のｻｲｽﾞを調整します"_qs;
 }
 
 void TestComponentScreen::helpBoxes()
 {
+    QFETCH(int, screen);
     QFETCH(QString, element);
     QFETCH(QString, title);
     QFETCH(QString, firstLine);
     ScreenFixture f;
+    f.sb.copySampleMedia();
     Form9_2 *s = f.open(u"睡眠薬"_qs);
-    QWidget *w = element == u"Picture1" ? s->Picture1() : s->control<QWidget>(element);
+    ChildScreen *target = s;
+    if (screen >= 2) {
+        s->control<QCheckBox>(u"Check1(0)"_qs)->setChecked(true);
+        QTest::mouseDClick(box(s, u"Text1(0)"_qs), Qt::LeftButton);
+        target = VLQ_2();
+    }
+    if (screen == 4) {
+        clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"Velquin.BMP"_qs, true);
+        f.settle();
+        target = VLQ_4();
+    }
+    QVERIFY(target);
+    QWidget *w = nullptr;
+    if (element == u"Drive1")
+        w = VLQ_2()->Drive1();
+    else if (element == u"Picture1" && screen == 1)
+        w = s->Picture1();
+    else if (element == u"Picture1" && screen == 4)
+        w = VLQ_4()->Picture1Box();
+    else
+        w = target->control<QWidget>(element);
     QVERIFY(w);
     const QList<long long> colours{s->swatchColor(0), s->swatchColor(1), s->swatchColor(2),
                                    s->swatchColor(3), s->swatchColor(4)};
+    f.sb.dialogs.clear();
     QTest::mouseClick(w, Qt::RightButton, Qt::ShiftModifier, QPoint(2, 2));
+    if (title.isEmpty()) {
+        QVERIFY(f.sb.dialogs.shown.isEmpty());
+        return;
+    }
     QCOMPARE(f.sb.dialogs.shown.size(), 1);
     QCOMPARE(f.sb.dialogs.shown.first().title, title);
     QCOMPARE(f.sb.dialogs.shown.first().text.split(u"\r\n"_qs).first(), firstLine);
@@ -812,6 +876,7 @@ void TestComponentScreen::choiceUnreadableFolder_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder that went away") << u"gone"_qs;
     QTest::newRow("a folder without permission") << u"locked"_qs;
+    QTest::newRow("a drive that went away") << u"drive"_qs;
 }
 
 void TestComponentScreen::choiceUnreadableFolder()
@@ -830,11 +895,19 @@ void TestComponentScreen::choiceUnreadableFolder()
     auto *dirs = c->control<QListWidget>(u"Dir1"_qs);
     QVERIFY(c->Dir1_Change(QDir::toNativeSeparators(f.sb.path())));
     const QStringList shownDirs = itemTexts(dirs);
-    if (kind == u"gone")
-        QDir(bad).removeRecursively();
-    else
+    const int drive = c->Drive1()->currentIndex();
+    if (kind == u"locked")
         QFile::setPermissions(bad, QFileDevice::WriteOwner);
-    clickItem(dirs, u"閉"_qs, true);
+    else
+        QDir(bad).removeRecursively();
+    if (kind == u"drive") {
+        // A volume listed when the screen opened and unmounted since.
+        c->Drive1()->addItem(QDir::toNativeSeparators(bad));
+        QVERIFY(!c->Drive1_Change(c->Drive1()->count() - 1));
+        QCOMPARE(c->Drive1()->currentIndex(), drive);
+    } else {
+        clickItem(dirs, u"閉"_qs, true);
+    }
     QCOMPARE(f.sb.dialogs.texts(),
              QStringList{QDir::toNativeSeparators(bad) + u"を読み込めません"_qs});
     // The screen stays where it was, and usable.
@@ -922,6 +995,71 @@ void TestComponentScreen::sizeWindowWithoutPicture()
     const PartFields p = s->fields();
     QCOMPARE(p.items[3], QDir::toNativeSeparators(dir) + QDir::separator());
     QVERIFY(p.widths[3].toInt() > 0);
+}
+
+void TestComponentScreen::roundTripPlaysInDisplay()
+{
+    // Made here with a picture and a sound, put into 睡眠薬 and started.
+    ScreenFixture f;
+    const QString dir = f.mediaFolder();
+    Form9_2 *s = f.open();
+    fillValid(s, u"往復"_qs);
+    s->control<QCheckBox>(u"Check1(1)"_qs)->setChecked(true);
+    QTest::mouseDClick(box(s, u"Text1(1)"_qs), Qt::LeftButton);
+    auto *dirs = VLQ_2()->control<QListWidget>(u"Dir1"_qs);
+    clickItem(dirs, u"素材"_qs, true);
+    clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"赤.BMP"_qs, true);
+    f.settle();
+    QMdiSubWindow *sizing = subOf(VLQ_4());
+    sizing->resize(sizing->size() - QSize(40, 30));
+    const QSize inner = VLQ_4()->size();
+    sizing->close();
+    f.settle();
+    QTest::mouseDClick(box(s, u"Text9"_qs), Qt::LeftButton);
+    VLQ_2()->Dir1_Change(dir);
+    clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"tone.WAV"_qs, true);
+    f.settle();
+    box(s, u"Text10"_qs)->setText(u"2500"_qs);
+    QTest::mouseClick(s->control<QPushButton>(u"Command1"_qs), Qt::LeftButton);
+    f.settle();
+    QVERIFY(!VLQ_1());
+    const Values stored = f.row(u"往復"_qs);
+    QCOMPARE(stored.value(u"W_絵01"_qs), QString::number(Twips::fromPx(inner.width())));
+
+    Form9_0 *s0 = VLQ_0();
+    QVERIFY(s0);
+    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
+    s0->List2_Click();
+    s0->List1->setCurrentItem(s0->List1->findItems(u"往復"_qs, Qt::MatchExactly).first());
+    f.sb.dialogs.inputs = {u"60000"_qs};
+    s0->Command6_Click();
+    // The sample's own step goes, ours stays alone.
+    const auto steps = f.sb.path(kDb);
+    const QList<QStringList> before = test::rawRows(
+        steps, u"SELECT 順番, ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬' ORDER BY 順番"_qs);
+    QCOMPARE(before.size(), 2);
+    const int sample = before.at(0).at(1) == u"睡眠薬" ? 0 : 1;
+    s0->DBGrid1_SelChange(sample);
+    s0->Command1_Click();
+    QCOMPARE(test::rawRows(steps, u"SELECT ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬'"_qs),
+             QList<QStringList>{{"往復"}});
+    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
+    s0->Command2_Click();
+    f.settle();
+    QVERIFY(!VLQ_F());
+    Form1 *display = VLQ_M();
+    QVERIFY(display);
+
+    // The first item shown is item 1: the picture, at its stored size.
+    f.sb.sim->advance(1000);
+    QCOMPARE(display->Picture1Widget()->picture().size(), QSize(40, 30));
+    QCOMPARE(display->picture1().width, stored.value(u"W_絵01"_qs).toDouble());
+    QCOMPARE(display->picture1().height, stored.value(u"H_絵01"_qs).toDouble());
+    QVERIFY(display->picture1().top < display->ScaleHeight());
+    f.sb.sim->advance(2600);
+    QVERIFY(!RecordingPlayer::plays.isEmpty());
+    QCOMPARE(RecordingPlayer::plays.last(), QDir::toNativeSeparators(dir + u"/tone.WAV"_qs));
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{"時間を入力して下さい(1/1000秒単位)"});
 }
 
 QTEST_MAIN(TestComponentScreen)

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void builderPlacesControls_data();
     void builderPlacesControls();
     void controlListFollowsTheTable();
+    void labelLines_data();
+    void labelLines();
     void panelIsCentred();
     void helpBoxes_data();
     void helpBoxes();
@@ -130,6 +132,28 @@ void tst_Frame::controlListFollowsTheTable()
     QCOMPARE(names, (QStringList{"Label1(0)", "List2", "Label1(2)", "DBGrid1", "Label1(1)", "List1",
                                  "Command2", "Command5", "Check1", "Command4", "Command1",
                                  "Command6", "Command3", "Label1(3)"}));
+}
+
+void tst_Frame::labelLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    // Qt alone would split "(ｸﾘｯ" from "ｸ又はﾀﾞﾌﾞﾙｸﾘｯｸ)".
+    QTest::newRow("message list heading")
+        << "Label1(0)" << QStringList{"ﾒｯｾｰｼﾞ", "(ｸﾘｯｸ又はﾀﾞﾌﾞﾙｸﾘｯｸ)"};
+    QTest::newRow("step grid heading")
+        << "Label1(2)" << QStringList{"ﾒｯｾｰｼﾞ構成一覧", "(左端をｸﾘｯｸ又はﾀﾞﾌﾞﾙｸﾘｯｸ)"};
+}
+
+void tst_Frame::labelLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    auto *label = s->control<QLabel>(name);
+    QVERIFY(label);
+    QCOMPARE(captionLines(label->text(), label->font(), label->contentsRect().width()), lines);
 }
 
 void tst_Frame::panelIsCentred()
@@ -312,8 +336,10 @@ void tst_Frame::frameLoadFatal_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("text");
-    QTest::newRow("database gone") << "file" << "Velquin.MDBがありません";
-    QTest::newRow("settings row gone") << "DELETE FROM 設定2" << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
+    QTest::newRow("database gone") << "file"
+                                   << "Velquin.MDBがありません";
+    QTest::newRow("settings row gone") << "DELETE FROM 設定2"
+                                       << "設定2ﾚｺｰﾄﾞがないため処理を続行できません";
 }
 
 void tst_Frame::frameLoadFatal()
@@ -339,13 +365,15 @@ void tst_Frame::frameCloseFailureKeepsAll()
     FrameFixture f;
     f.open();
     // 設定2 is written after 設定: its failure must take the first write back too.
-    f.exec({QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
+    f.exec({QStringLiteral(
+        "CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
     const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
     G.SCHEDULE_MODE = 1;
     VLQ_F()->close();
     f.settle();
     QCOMPARE(f.sb.dialogs.texts().size(), 1);
-    QVERIFY(f.sb.dialogs.texts().first().startsWith(QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
+    QVERIFY(f.sb.dialogs.texts().first().startsWith(
+        QStringLiteral("設定を保存できませんでした\r\n詳細: ")));
     QVERIFY(f.sb.dialogs.texts().first().contains(u"disk full"));
     QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
     QVERIFY(VLQ_F() && VLQ_F()->isVisible());

@@ -53,6 +53,8 @@ class tst_Messages : public QObject
 private Q_SLOTS:
     void addAndDelete_data();
     void addAndDelete();
+    void addAfterAShorterMessage();
+    void fullMessageTakesNoMoreSteps();
     void stepTime_data();
     void stepTime();
     void refusals_data();
@@ -142,6 +144,43 @@ void tst_Messages::addAndDelete()
     // Every new step carries the message's reading.
     QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ｸﾞﾙｰﾌﾟ読み FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'M'")),
              (QList<QStringList>{{"M"}}));
+}
+
+void tst_Messages::addAfterAShorterMessage()
+{
+    // The selected 順番 stays when another message is chosen; beyond that message's
+    // end the new step goes after its last one, so that 順番 keeps no gap.
+    FrameFixture f;
+    f.makeMessage(QStringLiteral("M"), 5);
+    G.CUR_MES = QStringLiteral("M");
+    Form9_0 *s = f.open();
+    FrameFixture::clickRow(s->DBGrid1, 4);
+    FrameFixture::chooseMessage(s, kKanji);
+    QCOMPARE(G.CUR_ORDER, QStringLiteral("0004"));
+    apply(f, s, {QStringLiteral("add:700")});
+    QCOMPARE(f.steps(kKanji), (QStringList{"0000 睡眠薬 60000", "0001 睡眠薬 700"}));
+    QCOMPARE(G.CUR_ORDER, QStringLiteral("0001"));
+    QCOMPARE(s->DBGrid1->currentRowIndex(), 1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ｸﾞﾙｰﾌﾟ読み FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬'")),
+             (QList<QStringList>{{"ｽｲﾐﾝﾔｸ"}}));
+}
+
+void tst_Messages::fullMessageTakesNoMoreSteps()
+{
+    // 順番 has four digits: a 10001st step would be numbered 0000 again.
+    FrameFixture f;
+    f.exec({QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+        "INSERT INTO 暗示 SELECT 'M', 'M', substr('0000' || i, -4), 'S', '1000' FROM n")});
+    G.CUR_MES = QStringLiteral("M");
+    Form9_0 *s = f.open();
+    QCOMPARE(s->DBGrid1->rows(), 10000);
+    const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
+    f.sb.dialogs.clear();
+    apply(f, s, {QStringLiteral("add:500")});
+    QCOMPARE(f.sb.dialogs.texts(),
+             QStringList{"一つのﾒｯｾｰｼﾞの構成は10000までです"}); // before the time is asked
+    QCOMPARE(test::fileBytes(f.sb.path(test::kDb)), before);
 }
 
 void tst_Messages::stepTime_data()
