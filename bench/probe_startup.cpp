@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/QtDialogs.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
+    vlq::installQtTranslation(); // as installQtDialogs() does in the program
     vlq::ScriptedDialogs dialogs; // answers OK
     vlq::setDialogService(&dialogs);
     ExitOnExpose filter;

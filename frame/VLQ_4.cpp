@@ -16,6 +16,7 @@ namespace vlq {
 
 namespace {
 
+// The load replaces the window's place and size by the frame's top-left quarter.
 const ScreenDesign kDesign{QStringLiteral("VLQ_4"),
                            QStringLiteral("絵ｻｲｽﾞ調整(窓枠でｻｲｽﾞを調整)"),
                            {0, 0, 7065, 7845},

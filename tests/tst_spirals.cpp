@@ -534,6 +534,17 @@ void tst_Spirals::backingImageKeepsTheOrder()
     QVERIFY(backing.takeDirty().intersects(QRect(0, 0, 80, 60)));
     QCOMPARE(backing.image(), expected);
     QVERIFY(backing.takeDirty().isNull());
+
+    // What a repaint must cover: the stroke's own pixels, not the whole picture.
+    backing.line(QPointF(10, 10), QPointF(20, 12), Qt::white, 1);
+    const QRect dirty = backing.takeDirty();
+    QVERIFY(dirty.contains(QRect(10, 10, 11, 3)));
+    QVERIFY(dirty.width() <= 15 && dirty.height() <= 7);
+    const QImage after = backing.image();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (after.pixel(x, y) != expected.pixel(x, y))
+                QVERIFY2(dirty.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 QTEST_GUILESS_MAIN(tst_Spirals)

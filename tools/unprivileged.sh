@@ -17,5 +17,13 @@ if ! "${as_nobody[@]}" test -x "$1"; then
     chmod 0755 "$home/$(basename "$1")"
     set -- "$home/$(basename "$1")" "${@:2}"
 fi
+# The sample media of the build folder, likewise.
+if [ -n "${VLQ_MEDIA_DIR:-}" ] && ! "${as_nobody[@]}" test -r "$VLQ_MEDIA_DIR"; then
+    cp -r "$VLQ_MEDIA_DIR" "$home/media"
+    chmod -R a+rX "$home/media"
+    export VLQ_MEDIA_DIR="$home/media"
+fi
 # Not exec: the trap removes the home afterwards.
-HOME="$home" TMPDIR="$home" XDG_RUNTIME_DIR="$home" "${as_nobody[@]}" "$@"
+# Qt wants a runtime folder that the user owns.
+install -d -o nobody -m 0700 "$home/runtime"
+HOME="$home" TMPDIR="$home" XDG_RUNTIME_DIR="$home/runtime" "${as_nobody[@]}" "$@"
