@@ -51,6 +51,7 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
     // A screen opened in normal state (the picture size window) stays so.
     m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
+    setMinimumSize(320, 240);
     setOuterGeometry({1140, 1575, 7410, 3765});
 }
 
@@ -124,9 +125,18 @@ void MDIForm1::setOuterGeometry(const FramePlace &place)
     m_width = place.width;
     m_height = place.height;
     move(Twips::toPx(place.left), Twips::toPx(place.top));
+    resize(clientFor(place.width, place.height));
+}
+
+QSize MDIForm1::clientFor(double outerWidth, double outerHeight) const
+{
+    // A stored size may be anything: at most the screen's free area, at least the
+    // minimum size, so the frame can always be found and used. What is shown is
+    // what Width() and Height() read back and the close saves.
+    QSize outer(Twips::toPx(outerWidth), Twips::toPx(outerHeight));
+    if (const QScreen *s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
     const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, Twips::toPx(place.width) - frame.width()),
-           std::max(1, Twips::toPx(place.height) - frame.height()));
+    return (outer - frame).expandedTo(minimumSize());
 }
 
 void MDIForm1::fitFrame()
@@ -136,8 +146,7 @@ void MDIForm1::fitFrame()
     const QSize frame = frameGeometry().size() - size();
     if (frame.width() <= 0 && frame.height() <= 0) return;
     m_frameFitted = true;
-    resize(std::max(1, Twips::toPx(m_width) - frame.width()),
-           std::max(1, Twips::toPx(m_height) - frame.height()));
+    resize(clientFor(m_width, m_height));
 }
 
 void MDIForm1::moveEvent(QMoveEvent *event)
@@ -182,6 +191,7 @@ void showMDIForm1()
         }
     }
     g_frame->show();
+    g_frame->fitFrame();
     showVLQ_0();
 }
 

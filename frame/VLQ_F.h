@@ -37,6 +37,8 @@ public:
     double ScaleWidth() const;
     double ScaleHeight() const;
     void setOuterGeometry(const FramePlace &place);
+    // Keeps the stored outer size once the window manager's frame is known.
+    void fitFrame();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -44,7 +46,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fitFrame();
+    QSize clientFor(double outerWidth, double outerHeight) const;
 
     QMdiArea *m_area;
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;

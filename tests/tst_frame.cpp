@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace vlq;
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void selectAllOnFocus();
     void framePlace_data();
     void framePlace();
+    void frameSizeStaysUsable_data();
+    void frameSizeStaysUsable();
     void frameRecreatesMissingSettings();
     void frameLoadFatal_data();
     void frameLoadFatal();
@@ -317,6 +320,39 @@ void tst_Frame::framePlace()
     QVERIFY(got);
     QCOMPARE((QList<double>{got->left, got->top, got->width, got->height, G.STEP_TIME}), place);
     QVERIFY(f.sb.dialogs.shown.isEmpty());
+}
+
+void tst_Frame::frameSizeStaysUsable_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative") << "-4000"
+                              << "-1";
+    QTest::newRow("far larger than the screen") << "9999999"
+                                                << "9999999";
+}
+
+void tst_Frame::frameSizeStaysUsable()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    FrameFixture f;
+    f.exec({QStringLiteral("UPDATE 設定2 SET WIDTH = '%1', HEIGHT = '%2'").arg(width, height)});
+    f.open();
+    MDIForm1 *frame = VLQ_F();
+    const QSize room = frame->screen()->availableGeometry().size();
+    QVERIFY(frame->width() >= 320 && frame->height() >= 240);
+    QVERIFY(frame->frameGeometry().width() <= room.width());
+    QVERIFY(frame->frameGeometry().height() <= room.height());
+    // What is saved is what was shown.
+    const QSize shown = frame->frameGeometry().size();
+    frame->close();
+    f.settle();
+    QCOMPARE(f.rows(QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定2")),
+             (QList<QStringList>{{QString::number(Twips::fromPx(shown.width())),
+                                  QString::number(Twips::fromPx(shown.height()))}}));
 }
 
 void tst_Frame::frameRecreatesMissingSettings()
