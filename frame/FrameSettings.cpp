@@ -18,7 +18,7 @@ FramePlace clampFramePlace(FramePlace stored, double screenWidth, double screenH
 
 void showDbError(const QString &what, const SqlError &error)
 {
-    MsgBox(what + QStringLiteral("\r\n詳細: ") + error.text());
+    MsgBox(withDetail(what, error.text()));
 }
 
 std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight)
