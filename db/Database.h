@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 class QSqlQuery;
+struct sqlite3;
 
 namespace vlq {
 
@@ -69,6 +70,9 @@ public:
                    QSqlError *error = nullptr);
 
     bool hasTable(const QString &name);
+
+    // The engine's own connection, for functions registered on it; nullptr if not SQLite.
+    sqlite3 *nativeHandle() const;
 
     // True when the engine opened the file for reading only (the file or its
     // folder is write-protected): every change would fail.
