@@ -25,7 +25,7 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
 
 long long countOf(const QList<QSqlRecord> &rows)
 {
-    return rows.isEmpty() ? 0 : roundHalfEven(textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))));
+    return rows.isEmpty() ? 0 : roundHalfEven(fieldNumber(rows.first(), QStringLiteral("CNT")));
 }
 
 } // namespace

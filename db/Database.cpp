@@ -261,6 +261,11 @@ QString fieldText(const QSqlRecord &row, const QString &column)
     return trimBlanks(row.value(column).toString());
 }
 
+double fieldNumber(const QSqlRecord &row, const QString &column)
+{
+    return textToNumber(fieldText(row, column));
+}
+
 bool isNotADatabase(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();

@@ -108,6 +108,8 @@ private:
 
 // A column's text with the blanks at both ends removed (NULL reads as empty).
 QString fieldText(const QSqlRecord &row, const QString &column);
+// The leading number of a column's text, as the stored numbers are read (no number: 0).
+double fieldNumber(const QSqlRecord &row, const QString &column);
 
 // True when the engine reports that the file is not a database or is damaged.
 bool isNotADatabase(const QSqlError &error);

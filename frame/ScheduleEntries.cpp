@@ -36,7 +36,7 @@ bool isStored(Database &db, const ScheduleEntry &selected)
     const auto rows =
         db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED + whereSelected(),
                   values(selected));
-    return !rows.isEmpty() && textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))) > 0;
+    return !rows.isEmpty() && fieldNumber(rows.first(), QStringLiteral("CNT")) > 0;
 }
 
 // Whether the new range meets a stored entry with a title, leaving out the one being changed.
