@@ -30,6 +30,16 @@ long long countOf(const QList<QSqlRecord> &rows)
 
 } // namespace
 
+std::unique_ptr<Database> openProgramDatabase()
+{
+    QString error;
+    auto db = Database::open(G.DB_FILE, &error);
+    if (!db)
+        throw SqlError(G.DB_FILE + QStringLiteral("がありません") +
+                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    return db;
+}
+
 long long CNT_ROWS(const QString &file, const QString &table)
 {
     auto db = openOrThrow(file);
