@@ -25,10 +25,20 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
 
 long long countOf(const QList<QSqlRecord> &rows)
 {
-    return rows.isEmpty() ? 0 : roundHalfEven(textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))));
+    return rows.isEmpty() ? 0 : roundHalfEven(fieldNumber(rows.first(), QStringLiteral("CNT")));
 }
 
 } // namespace
+
+std::unique_ptr<Database> openProgramDatabase()
+{
+    QString error;
+    auto db = Database::open(G.DB_FILE, &error);
+    if (!db)
+        throw SqlError(G.DB_FILE + QStringLiteral("がありません") +
+                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    return db;
+}
 
 long long CNT_ROWS(const QString &file, const QString &table)
 {

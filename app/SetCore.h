@@ -11,11 +11,14 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class QLineEdit;
 class QWidget;
 
 namespace vlq {
+
+class Database;
 
 struct ProgramVars
 {
@@ -101,6 +104,10 @@ extern ProgramVars G;
 
 // Back to the values a fresh program starts with (tests).
 void resetProgramVars();
+
+// Opens G.DB_FILE for one action of a screen; throws SqlError, which names the
+// file as missing and gives the engine's reason, when it cannot be opened.
+std::unique_ptr<Database> openProgramDatabase();
 
 // Number of rows of a table (the table name comes from G, never from input).
 long long CNT_ROWS(const QString &file, const QString &table);

@@ -1,13 +1,13 @@
 // Plays a component message with 表示時間 100 and 表示間隔 200 in real time and
 // prints how exactly each item's time on screen and each gap were kept.
 #include "app/SetCore.h"
+#include "bench/BenchSupport.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
-#include "platform/WavePlayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,35 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace vlq;
+using namespace vlq::bench;
 
 namespace {
-
-double monoMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-struct Silent final : WavePlayer
-{
-    void open() override {}
-    void play(const QString &) override {}
-    void close() override {}
-};
 
 void summarize(const char *name, std::vector<double> errors)
 {

@@ -5,6 +5,7 @@
 //
 // Needs an X display (DISPLAY, e.g. an Xvfb); without one it runs offscreen and says so.
 #include "app/SetCore.h"
+#include "bench/BenchSupport.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -12,7 +13,6 @@
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
-#include "platform/WavePlayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,35 +23,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace vlq;
+using namespace vlq::bench;
 
 namespace {
-
-double monoMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-struct Silent final : WavePlayer
-{
-    void open() override {}
-    void play(const QString &) override {}
-    void close() override {}
-};
 
 struct PaintCounter final : QObject
 {

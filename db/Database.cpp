@@ -48,11 +48,16 @@ int compareJapanese(void *, int lenA, const void *a, int lenB, const void *b)
     return va.compare(vb);
 }
 
-void registerCollation(const QSqlDatabase &db)
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
-    auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void registerCollation(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
     if (!h) return;
     const QByteArray name = QString::fromUtf16(schema::kJapaneseCollation).toUtf8();
     sqlite3_create_collation(h, name.constData(), SQLITE_UTF16, nullptr, compareJapanese);
@@ -208,13 +213,15 @@ QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList 
     return rows;
 }
 
+sqlite3 *Database::nativeHandle() const
+{
+    return handleOf(QSqlDatabase::database(m_name, false));
+}
+
 bool Database::isReadOnly() const
 {
-    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        auto *h = *static_cast<sqlite3 *const *>(handle.constData());
-        if (h && sqlite3_db_readonly(h, "main") == 1) return true;
-    }
+    sqlite3 *h = nativeHandle();
+    if (h && sqlite3_db_readonly(h, "main") == 1) return true;
     // A writable file in a folder that is not still fails: the journal cannot be made.
     const QFileInfo info(m_file);
     return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
@@ -252,6 +259,11 @@ void Database::rollback()
 QString fieldText(const QSqlRecord &row, const QString &column)
 {
     return trimBlanks(row.value(column).toString());
+}
+
+double fieldNumber(const QSqlRecord &row, const QString &column)
+{
+    return textToNumber(fieldText(row, column));
 }
 
 bool isNotADatabase(const QSqlError &error)

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 class QSqlQuery;
+struct sqlite3;
 
 namespace vlq {
 
@@ -70,6 +71,9 @@ public:
 
     bool hasTable(const QString &name);
 
+    // The engine's own connection, for functions registered on it; nullptr if not SQLite.
+    sqlite3 *nativeHandle() const;
+
     // True when the engine opened the file for reading only (the file or its
     // folder is write-protected): every change would fail.
     bool isReadOnly() const;
@@ -104,6 +108,8 @@ private:
 
 // A column's text with the blanks at both ends removed (NULL reads as empty).
 QString fieldText(const QSqlRecord &row, const QString &column);
+// The leading number of a column's text, as the stored numbers are read (no number: 0).
+double fieldNumber(const QSqlRecord &row, const QString &column);
 
 // True when the engine reports that the file is not a database or is damaged.
 bool isNotADatabase(const QSqlError &error);

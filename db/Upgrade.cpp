@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -87,15 +86,13 @@ void numberOf(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_double(context, text ? textToNumber(QString(text, bytes / 2)) : 0.0);
 }
 
-void registerNumberFunction(const QSqlDatabase &db)
+void registerNumberFunction(Database &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw SqlError(QStringLiteral("no SQLite handle"));
-    auto *h = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *h = db.nativeHandle();
+    if (!h) throw SqlError(QStringLiteral("no SQLite handle"));
     const QByteArray name = kNumberFunction.toUtf8();
-    if (!h || sqlite3_create_function(h, name.constData(), 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                                      nullptr, numberOf, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function(h, name.constData(), 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                                nullptr, numberOf, nullptr, nullptr) != SQLITE_OK)
         throw SqlError(QStringLiteral("cannot register ") + kNumberFunction);
 }
 
@@ -156,7 +153,7 @@ long long convert(Database &db, int layout)
     }
     const QString chosen = kHasTitle + QStringLiteral(" AND trim(ﾀｲﾄﾙ) NOT IN (") +
                            marks.join(u',') + QStringLiteral(")");
-    registerNumberFunction(connection(db));
+    registerNumberFunction(db);
     // The old rows stay in the kept copy, so zeroing their pages protects nothing; and
     // the whole conversion fits in the page cache of this one connection.
     db.exec(QStringLiteral("PRAGMA secure_delete = FAST ;"));

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace vlq {
 
 namespace {
@@ -36,7 +38,7 @@ void BackingImage::circle(QPointF centre, double radius, QColor color, int width
 
 void BackingImage::add(const Stroke &s)
 {
-    const Key key{s.isCircle, s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.width};
+    const Key key = keyOf(s);
     auto it = m_index.find(key);
     if (it != m_index.end()) {
         m_pending[*it].live = false;
@@ -59,7 +61,7 @@ void BackingImage::compact()
     m_index.clear();
     for (const Stroke &s : m_pending) {
         if (!s.live) continue;
-        m_index.insert({s.isCircle, s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.width}, live.size());
+        m_index.insert(keyOf(s), live.size());
         live.push_back(s);
     }
     m_pending = std::move(live);

@@ -52,6 +52,10 @@ private:
             return qHashMulti(seed, k.isCircle, k.ax, k.ay, k.bx, k.by, k.width);
         }
     };
+    static Key keyOf(const Stroke &s)
+    {
+        return {s.isCircle, s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.width};
+    }
     void add(const Stroke &s);
     void compact();
     void paintPending() const;

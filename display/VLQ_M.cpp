@@ -53,8 +53,6 @@ QString partsQuery()
            QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
-double num(const QSqlRecord &row, const QString &column) { return textToNumber(fieldText(row, column)); }
-
 // A caption's head and tail around the version and the current date and time.
 QString stampedCaption(const QString &head, const QString &tail)
 {
@@ -327,16 +325,17 @@ bool Form1::Form_Load()
     }
 
     G.SUSPEND_FLAG = 1;
-    double left = num(row, QStringLiteral("S_LEFT"));
-    double top = num(row, QStringLiteral("S_TOP"));
+    double left = fieldNumber(row, QStringLiteral("S_LEFT"));
+    double top = fieldNumber(row, QStringLiteral("S_TOP"));
     if (left < 0 || left > screenTwips(true))
         left = 0;
     if (top < 0 || top > screenTwips(false))
         top = 0;
-    setOuterGeometry(left, top, num(row, QStringLiteral("WIDTH")), num(row, QStringLiteral("HEIGHT")));
+    setOuterGeometry(left, top, fieldNumber(row, QStringLiteral("WIDTH")),
+                     fieldNumber(row, QStringLiteral("HEIGHT")));
     G.SUSPEND_FLAG = 0;
 
-    G.SCHEDULE_MODE = num(row, QStringLiteral("SCHEDULE"));
+    G.SCHEDULE_MODE = fieldNumber(row, QStringLiteral("SCHEDULE"));
     G.CUR_MES = fieldText(row, QStringLiteral("MES"));
     if (G.SCHEDULE_MODE != 0)
         loadSchedule();
@@ -504,7 +503,7 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
         return;
     }
     MSG = fieldText(rows.first(), QStringLiteral("ﾒｯｾｰｼﾞ"));
-    INTV = num(rows.first(), QStringLiteral("時間"));
+    INTV = fieldNumber(rows.first(), QStringLiteral("時間"));
 }
 
 void Form1::VLQ_SEL_2(const QString &title)
@@ -535,21 +534,21 @@ void Form1::VLQ_SEL_2(const QString &title)
         } else {
             const QSqlRecord &r = rows.first();
             G.PART_TITLE = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
-            G.TEXT_SIZE_MIN = num(r, QStringLiteral("文字ｻｲｽﾞMIN"));
-            G.TEXT_SIZE_MAX = num(r, QStringLiteral("文字ｻｲｽﾞMAX"));
-            G.SHOW_INTERVAL = num(r, QStringLiteral("表示間隔"));
-            G.SHOW_TIME = num(r, QStringLiteral("表示時間"));
+            G.TEXT_SIZE_MIN = fieldNumber(r, QStringLiteral("文字ｻｲｽﾞMIN"));
+            G.TEXT_SIZE_MAX = fieldNumber(r, QStringLiteral("文字ｻｲｽﾞMAX"));
+            G.SHOW_INTERVAL = fieldNumber(r, QStringLiteral("表示間隔"));
+            G.SHOW_TIME = fieldNumber(r, QStringLiteral("表示時間"));
             const QString colorColumns[5] = {QStringLiteral("渦1色"), QStringLiteral("渦2色"),
                                              QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
                                              QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
                                              QStringLiteral("画面背景色")};
             for (std::size_t i = 0; i < 5; ++i)
-                G.COLORS[i] = roundHalfEven(num(r, colorColumns[i]));
+                G.COLORS[i] = roundHalfEven(fieldNumber(r, colorColumns[i]));
             for (std::size_t i = 0; i < 20; ++i) {
                 G.ITEM_TEXT[i] = fieldText(r, schema::itemColumn(int(i)));
                 G.ITEM_IS_PICTURE[i] = fieldText(r, schema::pictureColumn(int(i)));
-                G.ITEM_WIDTH[i] = num(r, schema::widthColumn(int(i)));
-                G.ITEM_HEIGHT[i] = num(r, schema::heightColumn(int(i)));
+                G.ITEM_WIDTH[i] = fieldNumber(r, schema::widthColumn(int(i)));
+                G.ITEM_HEIGHT[i] = fieldNumber(r, schema::heightColumn(int(i)));
             }
             G.DISC_KIND = fieldText(r, QStringLiteral("ﾃﾞｨｽｸ種別"));
             G.SOUND_FILE = fieldText(r, QStringLiteral("音"));

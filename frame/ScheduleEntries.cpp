@@ -13,14 +13,6 @@ namespace {
 
 const QString kOverlap = QStringLiteral("開始時刻と終了時刻は重ならないように設定して下さい");
 
-std::unique_ptr<Database> openSchedule()
-{
-    QString error;
-    auto db = Database::open(G.DB_FILE, &error);
-    if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-    return db;
-}
-
 QString whereSelected()
 {
     return QStringLiteral(" WHERE ﾀｲﾄﾙ = ? AND 開始 = ? AND 終了 = ? ;");
@@ -36,7 +28,7 @@ bool isStored(Database &db, const ScheduleEntry &selected)
     const auto rows =
         db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED + whereSelected(),
                   values(selected));
-    return !rows.isEmpty() && textToNumber(fieldText(rows.first(), QStringLiteral("CNT"))) > 0;
+    return !rows.isEmpty() && fieldNumber(rows.first(), QStringLiteral("CNT")) > 0;
 }
 
 // Whether the new range meets a stored entry with a title, leaving out the one being changed.
@@ -89,11 +81,11 @@ std::optional<ScheduleOutcome> checkScheduleTimes(const QString &start, const QS
 ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry)
 {
     if (const auto refused = checkScheduleTimes(entry.start, entry.end)) return *refused;
-    auto db = openSchedule();
+    auto db = openProgramDatabase();
     const auto count = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED +
                                   QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
     if (!count.isEmpty() &&
-        textToNumber(fieldText(count.first(), QStringLiteral("CNT"))) > kMaxScheduleEntries - 1) {
+        fieldNumber(count.first(), QStringLiteral("CNT")) > kMaxScheduleEntries - 1) {
         MsgBox(QStringLiteral("ｽｹｼﾞｭｰﾙ登録は最大100までです"));
         return ScheduleOutcome::Unchanged;
     }
@@ -112,7 +104,7 @@ ScheduleOutcome changeScheduleEntry(const ScheduleEntry &selected, const Schedul
         MsgBox(QStringLiteral("変更ﾃﾞｰﾀを選択して下さい"));
         return ScheduleOutcome::Unchanged;
     }
-    auto db = openSchedule();
+    auto db = openProgramDatabase();
     if (!isStored(*db, selected)) {
         MsgBox(QStringLiteral("変更するするﾃﾞｰﾀがﾘｽﾄにありません"));
         return ScheduleOutcome::Unchanged;
@@ -136,7 +128,7 @@ ScheduleOutcome deleteScheduleEntry(const ScheduleEntry &selected)
         MsgBox(QStringLiteral("削除ﾃﾞｰﾀを選択して下さい"));
         return ScheduleOutcome::Unchanged;
     }
-    auto db = openSchedule();
+    auto db = openProgramDatabase();
     if (!isStored(*db, selected)) {
         MsgBox(QStringLiteral("削除するするﾃﾞｰﾀがﾘｽﾄにありません"));
         return ScheduleOutcome::Unchanged;

@@ -129,13 +129,6 @@ const HelpEntry kHelp[] = {
 
 Predeclared<Vlq3Form> g_instance;
 
-std::unique_ptr<Database> openOrThrow()
-{
-    auto db = Database::open(G.DB_FILE);
-    if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-    return db;
-}
-
 } // namespace
 
 Vlq3Form::Vlq3Form()
@@ -168,7 +161,7 @@ void Vlq3Form::Form_Load()
     List1->clear();
     try {
         // Each message once, also where its steps disagree about the reading.
-        const auto rows = openOrThrow()->select(
+        const auto rows = openProgramDatabase()->select(
             QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
             QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
             schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +

@@ -17,15 +17,10 @@ const QString &colorColumn(int slot)
     return columns.at(std::size_t(slot));
 }
 
-double num(const QSqlRecord &row, const QString &column)
-{
-    return textToNumber(fieldText(row, column));
-}
-
 // An option index outside its group selects the first option.
 int optionIndex(const QSqlRecord &row, const QString &column)
 {
-    const long long v = roundHalfEven(num(row, column));
+    const long long v = roundHalfEven(fieldNumber(row, column));
     return v >= 0 && v <= 2 ? int(v) : 0;
 }
 
@@ -41,11 +36,11 @@ PartFields fieldsFromRecord(const QSqlRecord &row)
     f.interval = fieldText(row, QStringLiteral("表示間隔"));
     f.time = fieldText(row, QStringLiteral("表示時間"));
     for (int c = 0; c < 5; ++c)
-        f.colors[std::size_t(c)] = roundHalfEven(num(row, colorColumn(c)));
+        f.colors[std::size_t(c)] = roundHalfEven(fieldNumber(row, colorColumn(c)));
     for (int i = 0; i < 20; ++i) {
         const auto k = std::size_t(i);
         f.items[k] = fieldText(row, schema::itemColumn(i));
-        f.pictures[k] = num(row, schema::pictureColumn(i)) == 1;
+        f.pictures[k] = fieldNumber(row, schema::pictureColumn(i)) == 1;
         f.widths[k] = fieldText(row, schema::widthColumn(i));
         f.heights[k] = fieldText(row, schema::heightColumn(i));
     }

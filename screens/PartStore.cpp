@@ -10,16 +10,6 @@ namespace vlq::PartStore {
 
 namespace {
 
-std::unique_ptr<Database> openDatabase()
-{
-    QString error;
-    auto db = Database::open(G.DB_FILE, &error);
-    if (!db)
-        throw SqlError(G.DB_FILE + QStringLiteral("がありません") +
-                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
-    return db;
-}
-
 QString whereTitle()
 {
     return QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
@@ -36,7 +26,7 @@ QList<QSqlRecord> rowsOf(Database &db, const QString &title)
 
 std::optional<QSqlRecord> find(const QString &title)
 {
-    auto db = openDatabase();
+    auto db = openProgramDatabase();
     const auto rows = rowsOf(*db, title);
     if (rows.isEmpty()) return std::nullopt;
     return rows.first();
@@ -46,7 +36,7 @@ Saved save(const PartFields &fields)
 {
     const QString title = trimBlanks(fields.title);
     const QVariantList values = storedValues(fields);
-    auto db = openDatabase();
+    auto db = openProgramDatabase();
     if (rowsOf(*db, title).isEmpty()) {
         db->transaction(
             [&] { db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), values); });
@@ -68,7 +58,7 @@ Saved save(const PartFields &fields)
 
 bool remove(const QString &title)
 {
-    auto db = openDatabase();
+    auto db = openProgramDatabase();
     bool found = false;
     db->transaction([&] {
         found = !rowsOf(*db, title).isEmpty();

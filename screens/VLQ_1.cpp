@@ -266,14 +266,6 @@ Form9_2::Form9_2() : ChildScreen(kDesign, controls(), kHelp)
         control<QLabel>(indexed(u"Label1", k))->setFrameStyle(QFrame::Box | QFrame::Plain);
     for (int i = 0; i < 5; ++i)
         Label4(i)->setAutoFillBackground(true);
-    // Boxes and option marks are white on the black panel, as the old controls drew them.
-    for (QWidget *w : controlList(this)) {
-        if (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w)) {
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Base, vbColor(kWhite));
-            w->setPalette(pal);
-        }
-    }
     m_colors.fill(kSwatchDesignColor);
     control<QRadioButton>(QStringLiteral("Option1(4)"))->setChecked(true);
     control<QRadioButton>(QStringLiteral("Option2(2)"))->setChecked(true);
