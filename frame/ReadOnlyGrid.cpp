@@ -13,7 +13,16 @@ void RecordsModel::setRecords(QStringList columns, QList<QStringList> rows)
     beginResetModel();
     m_columns = std::move(columns);
     m_rows = std::move(rows);
+    m_marked = -1;
     endResetModel();
+}
+
+void RecordsModel::setMarkedRow(int row)
+{
+    const int old = m_marked;
+    m_marked = row;
+    if (old >= 0 && old < m_rows.size()) Q_EMIT headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < m_rows.size()) Q_EMIT headerDataChanged(Qt::Vertical, row, row);
 }
 
 QString RecordsModel::text(int row, int column) const
@@ -41,7 +50,8 @@ QVariant RecordsModel::data(const QModelIndex &index, int role) const
 QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return QString(); // a row selector carries no number
+    if (orientation == Qt::Vertical) // no row numbers; the current row carries the mark
+        return section == m_marked ? QStringLiteral("▶") : QString();
     return m_columns.value(section);
 }
 
@@ -59,6 +69,10 @@ ReadOnlyGrid::ReadOnlyGrid(QWidget *parent) : QTableView(parent), m_model(new Re
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
 
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                m_model->setMarkedRow(current.isValid() ? current.row() : -1);
+            });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
         if (onRowSelected) onRowSelected(i.row());
     });

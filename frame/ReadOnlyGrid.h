@@ -17,6 +17,8 @@ public:
 
     void setRecords(QStringList columns, QList<QStringList> rows);
     QString text(int row, int column) const;
+    // The row whose selector carries the current-row mark (-1: none).
+    void setMarkedRow(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -26,6 +28,7 @@ public:
 private:
     QStringList m_columns;
     QList<QStringList> m_rows;
+    int m_marked = -1;
 };
 
 struct GridColumn

@@ -343,7 +343,8 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
         QVERIFY2(list.height() >= 100, "the message list is not on screen");
         const double scale = list.height() / 5340.0; // List2 is 5340 twips high
         Program::click(frame, list.topLeft() + QPoint(list.width() / 2, 8)); // the first row
-        Program::type(frame, QStringLiteral("睡"));
+        // The list is in reading order: 強壮剤, 睡眠薬, … (a typed kanji is unreliable under X).
+        Program::key(frame, QStringLiteral("Down"));
         // 開始: 30, 6120, 1215 x 375 twips, where List2 is at 60, 720.
         const QPointF start((30 + 1215 / 2.0 - 60) * scale, (6120 + 375 / 2.0 - 720) * scale);
         Program::click(frame, list.topLeft() + start.toPoint());

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void preselectsThePlayingMessage();
     void failureLeavesTableAsItWas_data();
     void failureLeavesTableAsItWas();
+    void registrationOfAMessageWithoutSteps();
     void registration_data();
     void registration();
 };
@@ -137,6 +138,10 @@ void tst_Messages::addAndDelete()
     QCOMPARE(G.CUR_ORDER, order);
     QCOMPARE(s->DBGrid1->currentRowIndex(), order.toInt());
     QCOMPARE(s->DBGrid1->text(order.toInt(), 0), order);
+    // The selected step's row selector carries the mark, and only that one.
+    for (int row = 0; row < s->DBGrid1->rows(); ++row)
+        QCOMPARE(s->DBGrid1->model()->headerData(row, Qt::Vertical).toString(),
+                 row == order.toInt() ? QStringLiteral("▶") : QString());
     QStringList boxes;
     for (const auto &shown : f.sb.dialogs.shown)
         if (!shown.input) boxes << shown.text;
@@ -404,6 +409,27 @@ void tst_Messages::failureLeavesTableAsItWas()
     QVERIFY2(texts.last().startsWith(lead + QStringLiteral("\r\n詳細: ")),
              qPrintable(texts.last()));
     QVERIFY(texts.last().contains(u"injected"));
+}
+
+void tst_Messages::registrationOfAMessageWithoutSteps()
+{
+    // The chosen message lost its steps meanwhile: the copy has nothing to copy,
+    // so the new message does not come into being.
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    s->Command5->click();
+    f.settle();
+    QVERIFY(VLQ_5());
+    f.exec({QStringLiteral("DELETE FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin'")});
+    VLQ_5()->Text1->setText(QStringLiteral("ｱ"));
+    VLQ_5()->Text2->setText(QStringLiteral("新"));
+    f.sb.dialogs.clear();
+    VLQ_5()->Command3->click();
+    f.settle();
+    QVERIFY(f.sb.dialogs.shown.isEmpty());
+    QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '新'")),
+             (QList<QStringList>{{"0"}}));
+    QVERIFY(VLQ_0());
 }
 
 void tst_Messages::registration_data()
