@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     // A fatal message during the start-up ends the program before the event loop
     // would run; QCoreApplication::exit() alone does nothing then.
     int code = 1;
-    if (vlq::START_UP() && !vlq::programEnded())
+    if (vlq::START_UP())
         code = QApplication::exec();
     // Stops the sound before Qt goes away.
     vlq::destroyVLQ_M();

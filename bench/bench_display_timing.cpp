@@ -2,9 +2,7 @@
 // prints how exactly each item's time on screen and each gap were kept.
 #include "app/SetCore.h"
 #include "bench/BenchSupport.h"
-#include "db/Database.h"
 #include "db/DbCheck.h"
-#include "db/Schema.h"
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -46,31 +44,7 @@ int main(int argc, char *argv[])
     setDialogService(&dialogs);
     if (!DB_CHECK())
         return 1;
-    {
-        auto db = Database::open(G.DB_FILE);
-        QVariantList v;
-        for (const QString &c : schema::partsColumns()) {
-            QString value = QStringLiteral("");
-            if (c == QStringLiteral("ﾀｲﾄﾙ"))
-                value = QStringLiteral("BENCH");
-            else if (c == QStringLiteral("表示時間"))
-                value = QStringLiteral("100");
-            else if (c == QStringLiteral("表示間隔"))
-                value = QStringLiteral("200");
-            else if (c.startsWith(QStringLiteral("ﾒｯｾｰｼﾞ")) && c.size() == 8)
-                value = QStringLiteral("ことば") + c.right(2);
-            else if (c == QStringLiteral("文字ｻｲｽﾞMIN") || c == QStringLiteral("文字ｻｲｽﾞMAX"))
-                value = QStringLiteral("20");
-            else if (c == QStringLiteral("ﾃﾞｨｽｸ種別"))
-                value = QStringLiteral("0");
-            v << value;
-        }
-        db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), v);
-        db->exec(schema::insertInto(G.T_MES, schema::messageColumns()),
-                 {QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("0000"),
-                  QStringLiteral("BENCH"), QStringLiteral("60000")});
-        db->exec(QStringLiteral("UPDATE 設定 SET MES = 'B'"));
-    }
+    addBenchMessage({{QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("0")}});
 
     std::vector<double> shows, hides;
     setWavePlayerFactory([] { return std::make_unique<Silent>(); });

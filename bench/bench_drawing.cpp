@@ -6,9 +6,7 @@
 // Needs an X display (DISPLAY, e.g. an Xvfb); without one it runs offscreen and says so.
 #include "app/SetCore.h"
 #include "bench/BenchSupport.h"
-#include "db/Database.h"
 #include "db/DbCheck.h"
-#include "db/Schema.h"
 #include "display/VLQ_M.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
@@ -66,37 +64,11 @@ Timing timing(std::vector<double> errors)
 
 void addMessage(const Kind &kind)
 {
-    auto db = Database::open(G.DB_FILE);
-    QVariantList v;
-    for (const QString &c : schema::partsColumns()) {
-        QString value = QStringLiteral("");
-        if (c == QStringLiteral("ﾀｲﾄﾙ"))
-            value = QStringLiteral("BENCH");
-        else if (c == QStringLiteral("表示時間"))
-            value = QStringLiteral("100");
-        else if (c == QStringLiteral("表示間隔"))
-            value = QStringLiteral("200");
-        else if (c.startsWith(QStringLiteral("ﾒｯｾｰｼﾞ")) && c.size() == 8)
-            value = QStringLiteral("ことば") + c.right(2);
-        else if (c == QStringLiteral("文字ｻｲｽﾞMIN") || c == QStringLiteral("文字ｻｲｽﾞMAX"))
-            value = QStringLiteral("20");
-        else if (c == QStringLiteral("渦1色"))
-            value = QStringLiteral("255");
-        else if (c == QStringLiteral("渦2色"))
-            value = QStringLiteral("16711680");
-        else if (c == QStringLiteral("ﾃﾞｨｽｸ種別"))
-            value = QString::fromUtf16(kind.disc);
-        else if (c == QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"))
-            value = QString::fromUtf16(kind.gradation);
-        else if (c == QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"))
-            value = QString::fromUtf16(kind.step);
-        v << value;
-    }
-    db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), v);
-    db->exec(schema::insertInto(G.T_MES, schema::messageColumns()),
-             {QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("0000"),
-              QStringLiteral("BENCH"), QStringLiteral("60000")});
-    db->exec(QStringLiteral("UPDATE 設定 SET MES = 'B'"));
+    addBenchMessage({{QStringLiteral("渦1色"), QStringLiteral("255")},
+                     {QStringLiteral("渦2色"), QStringLiteral("16711680")},
+                     {QStringLiteral("ﾃﾞｨｽｸ種別"), QString::fromUtf16(kind.disc)},
+                     {QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"), QString::fromUtf16(kind.gradation)},
+                     {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(kind.step)}});
 }
 
 } // namespace

@@ -38,6 +38,12 @@ void sortNames(QStringList &names)
               [&](const QString &a, const QString &b) { return c.compare(a, b) < 0; });
 }
 
+QRegularExpression wildcard(const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
 Listing list(const QString &path, QDir::Filters filters, const QString &pattern)
 {
     Listing out;
@@ -47,8 +53,10 @@ Listing list(const QString &path, QDir::Filters filters, const QString &pattern)
     }
     const QDir dir(path);
     const QStringList all = dir.entryList(filters | QDir::NoDotAndDotDot);
+    // Made once for the folder: a large folder would otherwise compile it per name.
+    const QRegularExpression re = wildcard(pattern);
     for (const QString &name : all) {
-        if (pattern.isEmpty() || matches(name, pattern)) out.names << name;
+        if (pattern.isEmpty() || re.match(name).hasMatch()) out.names << name;
     }
     sortNames(out.names);
     out.ok = true;
@@ -90,9 +98,7 @@ Listing files(const QString &path, const QString &pattern)
 
 bool matches(const QString &name, const QString &pattern)
 {
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                QRegularExpression::CaseInsensitiveOption);
-    return re.match(name).hasMatch();
+    return wildcard(pattern).match(name).hasMatch();
 }
 
 QString joinPath(const QString &folder, const QString &name)

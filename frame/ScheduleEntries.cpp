@@ -5,7 +5,6 @@
 #include "db/Schema.h"
 #include "frame/ScheduleOverlap.h"
 #include "platform/Dialogs.h"
-#include "platform/TextRules.h"
 
 namespace vlq {
 

@@ -8,7 +8,6 @@
 
 class QComboBox;
 class QListWidget;
-class QListWidgetItem;
 
 namespace vlq {
 
@@ -42,8 +41,6 @@ private:
     QListWidget *Dir1() const;
     QListWidget *File1() const;
     QString chosenPath() const;
-    void fillFolders();
-    void fillFiles();
     void Form_Unload();
 
     QComboBox *m_drive = nullptr;
@@ -52,7 +49,6 @@ private:
     QString m_dir;
     QString m_pattern;
     int m_driveIndex = -1;
-    bool m_unloading = false;
 };
 
 // The one file choice screen (nullptr while it is not loaded).

@@ -6,7 +6,6 @@
 #include "db/Schema.h"
 #include "frame/FrameSettings.h"
 #include "frame/ReadOnlyGrid.h"
-#include "platform/Dialogs.h"
 #include "platform/TextRules.h"
 #include "screens/VLQ_0.h"
 

@@ -75,8 +75,13 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
     sub->setWindowIcon(QIcon(none));
     screen->Form_Load();
     if (screen->isUnloaded()) return sub;
-    if (screen->design().maximised)
+    if (screen->design().maximised) {
+        // A maximised screen fills the frame without a title bar of its own, as
+        // such a child does in an old frame: its panel gets the whole inner area,
+        // and no close box can leave the frame empty.
+        sub->setWindowFlags(Qt::FramelessWindowHint);
         sub->showMaximized();
+    }
     else
         sub->show();
     screen->centrePanel();

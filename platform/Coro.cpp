@@ -27,14 +27,7 @@ void CoroutineHost::drain()
     for (int round = 0; round < 4 && (!m_parked.empty() || !m_paced.empty()); ++round) {
         resumeParked();
         // The owner raised the stop flag: every paced loop gets its next yield now.
-        auto batch = std::move(m_paced);
-        m_paced.clear();
-        std::weak_ptr<bool> alive = m_alive;
-        for (auto h : batch) {
-            if (alive.expired())
-                return;
-            h.resume();
-        }
+        if (!resumeAll(m_paced)) return;
     }
 }
 
@@ -79,14 +72,20 @@ void CoroutineHost::kick()
 void CoroutineHost::resumeParked()
 {
     m_resumePosted = false;
-    auto batch = std::move(m_parked);
-    m_parked.clear();
+    resumeAll(m_parked);
+}
+
+bool CoroutineHost::resumeAll(std::vector<std::coroutine_handle<>> &queue)
+{
+    // Loops that wait again while the batch runs join the emptied queue.
+    auto batch = std::move(queue);
+    queue.clear();
     std::weak_ptr<bool> alive = m_alive;
     for (auto h : batch) {
-        if (alive.expired())
-            return; // the host went away while an earlier loop ran
+        if (alive.expired()) return false; // the host went away while an earlier loop ran
         h.resume();
     }
+    return !alive.expired();
 }
 
 void CoroutineHost::runBatch()

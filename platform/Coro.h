@@ -150,6 +150,8 @@ private:
     void parkPaced(std::coroutine_handle<> h);
     bool takeSlice() noexcept;
     void resumeParked();
+    // Resumes every loop of the queue; false when the host went away meanwhile.
+    bool resumeAll(std::vector<std::coroutine_handle<>> &queue);
     void runBatch();
     void onFrame();
 
