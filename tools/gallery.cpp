@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Program.h"
+#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/WavePlayer.h"
@@ -29,6 +30,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -61,26 +63,27 @@ void save(QWidget *w, const QString &name)
     }
 }
 
-// Message boxes as the program shows them, saved instead of waited for.
+// The program's own message boxes: the next one shown is saved and answered.
 class PictureDialogs final : public DialogService
 {
 public:
     QString next = QStringLiteral("message");
     Answer messageBox(const QString &text, Buttons buttons, const QString &title) override
     {
-        QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title,
-                        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                        buttons == Buttons::Ok ? QMessageBox::Ok
-                                               : (QMessageBox::Ok | QMessageBox::Cancel));
-        box.setTextFormat(Qt::PlainText);
-        box.show();
-        save(&box, next);
-        return Answer::Ok;
+        const QString name = next;
+        QTimer::singleShot(0, [name] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                save(box, name);
+                box->close();
+            }
+        });
+        return m_real->messageBox(text, buttons, title);
     }
     std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }
+    DialogService *m_real = nullptr;
 };
 
 struct Silent final : WavePlayer
@@ -153,6 +156,9 @@ int main(int argc, char *argv[])
     yes.answers << Answer::Ok;
     if (!DB_CHECK()) return 1;
     PictureDialogs pictures;
+    installQtDialogs();
+    setDialogService(nullptr);
+    pictures.m_real = &dialogs();
     setDialogService(&pictures);
     SimRuntime sim;
     setRuntime(&sim);
