@@ -727,9 +727,14 @@ void Form1::loadSchedule()
     if (!db)
         return; // no entries: the first check leaves the display idle
     QList<QSqlRecord> rows;
-    db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
-                      QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
-                  {}, &rows);
+    QSqlError error;
+    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+                           QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
+                       {}, &rows, &error)) {
+        // The user learns why nothing is scheduled; the display stays idle.
+        MsgBox(databaseFailureText(error.text()));
+        return;
+    }
     std::size_t i = 0;
     for (const QSqlRecord &r : rows) {
         if (i >= G.SCHED_TITLE.size())

@@ -218,6 +218,7 @@ private Q_SLOTS:
     void scheduleKeepsOneLoopOfEach();
     void scheduleIdleShowsNothing();
     void scheduleReadsAJumpedClock();
+    void unreadableScheduleTellsWhy();
 };
 
 void tst_Display::itemOrder_data()
@@ -861,6 +862,24 @@ void tst_Display::failedRepairShowsItsCause()
              qPrintable(texts.at(1)));
     QCOMPARE(d.sb.endCount, 1);
     QCOMPARE(d.sb.lastExitCode, 1);
+}
+
+void tst_Display::unreadableScheduleTellsWhy()
+{
+    // Schedule mode with a schedule table that cannot be read: said once, then idle.
+    DisplayFixture d;
+    d.schedule({}, QTime(12, 0));
+    d.exec(QStringLiteral("DROP TABLE ｽｹｼﾞｭｰﾙ"));
+    d.exec(QStringLiteral("CREATE TABLE ｽｹｼﾞｭｰﾙ (other TEXT)"));
+    Form1 *f = d.open();
+    d.advance(1000);
+    const QStringList texts = d.sb.dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.at(0).startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました\r\n詳細: ")),
+             qPrintable(texts.at(0)));
+    QVERIFY(f->windowTitle().endsWith(QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません")));
+    QCOMPARE(d.sb.endCount, 0);
+    destroyVLQ_M();
 }
 
 void tst_Display::unsavedGeometryTellsWhy()
