@@ -19,7 +19,8 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
     QString error;
     auto db = Database::open(file, &error);
     if (!db)
-        throw SqlError(file + QStringLiteral(": ") + error);
+        throw SqlError(file + QStringLiteral("がありません") +
+                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
     return db;
 }
 
@@ -32,12 +33,7 @@ long long countOf(const QList<QSqlRecord> &rows)
 
 std::unique_ptr<Database> openProgramDatabase()
 {
-    QString error;
-    auto db = Database::open(G.DB_FILE, &error);
-    if (!db)
-        throw SqlError(G.DB_FILE + QStringLiteral("がありません") +
-                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
-    return db;
+    return openOrThrow(G.DB_FILE);
 }
 
 long long CNT_ROWS(const QString &file, const QString &table)

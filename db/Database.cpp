@@ -75,6 +75,19 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
     }
 }
 
+// Runs a query, calling onRow at each row; false (q then holds the error) when it fails.
+template <class OnRow>
+bool eachRow(QSqlQuery &q, const QString &sql, const QVariantList &values, OnRow onRow)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) return false;
+    bindAll(q, values);
+    if (!q.exec()) return false;
+    while (q.next())
+        onRow();
+    return !q.lastError().isValid();
+}
+
 } // namespace
 
 Statement::Statement(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q)) {}
@@ -173,43 +186,28 @@ bool Database::trySelect(const QString &sql, const QVariantList &values, QList<Q
                          QSqlError *error)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError();
-        return false;
-    }
-    bindAll(q, values);
-    if (!q.exec()) {
-        if (error) *error = q.lastError();
-        return false;
-    }
-    while (q.next()) {
+    const bool ok = eachRow(q, sql, values, [&] {
         if (rows) rows->append(q.record());
-    }
-    if (q.lastError().isValid()) {
-        if (error) *error = q.lastError();
-        return false;
-    }
-    return true;
+    });
+    if (!ok && error) *error = q.lastError();
+    return ok;
 }
 
 QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) raise(q.lastError(), sql);
-    bindAll(q, values);
-    if (!q.exec()) raise(q.lastError(), sql);
     QList<QStringList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
+    int columns = -1;
+    const bool ok = eachRow(q, sql, values, [&] {
+        // Read by position: no record is built for each row.
+        if (columns < 0) columns = q.record().count();
         QStringList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
             row << q.value(c).toString();
         rows.append(std::move(row));
-    }
-    if (q.lastError().isValid()) raise(q.lastError(), sql);
+    });
+    if (!ok) raise(q.lastError(), sql);
     return rows;
 }
 

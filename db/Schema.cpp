@@ -24,6 +24,14 @@ void appendSeries(QStringList &out, QString (*name)(int))
 }
 } // namespace
 
+QString colorColumn(int i)
+{
+    static const QString columns[5] = {
+        QStringLiteral("渦1色"), QStringLiteral("渦2色"), QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
+        QStringLiteral("ﾒｯｾｰｼﾞ背景色"), QStringLiteral("画面背景色")};
+    return i >= 0 && i < 5 ? columns[i] : QString();
+}
+
 QStringList layoutColumns(int layout)
 {
     QStringList cols = leading();

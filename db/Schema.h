@@ -20,6 +20,9 @@ inline QString itemColumn(int i) { return QStringLiteral("ﾒｯｾｰｼﾞ%1")
 inline QString pictureColumn(int i) { return QStringLiteral("絵%1").arg(i, 2, 10, QChar(u'0')); }
 inline QString widthColumn(int i) { return QStringLiteral("W_絵%1").arg(i, 2, 10, QChar(u'0')); }
 inline QString heightColumn(int i) { return QStringLiteral("H_絵%1").arg(i, 2, 10, QChar(u'0')); }
+// The colours of a component message by their number: 0 渦1, 1 渦2, 2 text,
+// 3 text background, 4 screen background.
+QString colorColumn(int i);
 
 // Statement pieces.
 QString createTable(const QString &table, const QStringList &columns);

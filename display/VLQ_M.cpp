@@ -538,12 +538,8 @@ void Form1::VLQ_SEL_2(const QString &title)
             G.TEXT_SIZE_MAX = fieldNumber(r, QStringLiteral("文字ｻｲｽﾞMAX"));
             G.SHOW_INTERVAL = fieldNumber(r, QStringLiteral("表示間隔"));
             G.SHOW_TIME = fieldNumber(r, QStringLiteral("表示時間"));
-            const QString colorColumns[5] = {QStringLiteral("渦1色"), QStringLiteral("渦2色"),
-                                             QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
-                                             QStringLiteral("ﾒｯｾｰｼﾞ背景色"),
-                                             QStringLiteral("画面背景色")};
             for (std::size_t i = 0; i < 5; ++i)
-                G.COLORS[i] = roundHalfEven(fieldNumber(r, colorColumns[i]));
+                G.COLORS[i] = roundHalfEven(fieldNumber(r, schema::colorColumn(int(i))));
             for (std::size_t i = 0; i < 20; ++i) {
                 G.ITEM_TEXT[i] = fieldText(r, schema::itemColumn(int(i)));
                 G.ITEM_IS_PICTURE[i] = fieldText(r, schema::pictureColumn(int(i)));

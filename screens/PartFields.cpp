@@ -8,15 +8,6 @@ namespace vlq {
 
 namespace {
 
-// Stored column of each swatch, in swatch order.
-const QString &colorColumn(int slot)
-{
-    static const std::array<QString, 5> columns{
-        QStringLiteral("渦1色"), QStringLiteral("渦2色"), QStringLiteral("ﾒｯｾｰｼﾞ文字色"),
-        QStringLiteral("ﾒｯｾｰｼﾞ背景色"), QStringLiteral("画面背景色")};
-    return columns.at(std::size_t(slot));
-}
-
 // An option index outside its group selects the first option.
 int optionIndex(const QSqlRecord &row, const QString &column)
 {
@@ -36,7 +27,7 @@ PartFields fieldsFromRecord(const QSqlRecord &row)
     f.interval = fieldText(row, QStringLiteral("表示間隔"));
     f.time = fieldText(row, QStringLiteral("表示時間"));
     for (int c = 0; c < 5; ++c)
-        f.colors[std::size_t(c)] = roundHalfEven(fieldNumber(row, colorColumn(c)));
+        f.colors[std::size_t(c)] = roundHalfEven(fieldNumber(row, schema::colorColumn(c)));
     for (int i = 0; i < 20; ++i) {
         const auto k = std::size_t(i);
         f.items[k] = fieldText(row, schema::itemColumn(i));
