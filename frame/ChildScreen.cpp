@@ -227,18 +227,20 @@ void ChildScreen::applyLook(QWidget *w, const Look &look, bool filled)
 {
     if (!look.font.isEmpty()) w->setFont(screenFont(look.font, look.points));
     QPalette pal = w->palette();
+    // A check box or option button keeps its white mark box on any background.
+    const bool markBox = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w);
     if (look.back >= 0) {
         const QColor c = vbColor(look.back);
         pal.setColor(QPalette::Window, c);
-        // A check box or option button keeps its white mark box on any background.
-        const bool markBox = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w);
         pal.setColor(QPalette::Base, markBox ? QColor(Qt::white) : c);
         pal.setColor(QPalette::Button, c);
     }
     if (look.fore >= 0) {
         const QColor c = vbColor(look.fore);
         pal.setColor(QPalette::WindowText, c);
-        pal.setColor(QPalette::Text, c);
+        // The mark is drawn in the text colour: black, so that it shows in the white box
+        // whatever colour the caption has.
+        pal.setColor(QPalette::Text, markBox ? QColor(Qt::black) : c);
         pal.setColor(QPalette::ButtonText, c);
     }
     w->setPalette(pal);
