@@ -2,8 +2,17 @@
 // the steps of Velquin and ポケ(^^), a schedule that changes the message every
 // ten minutes, and 設定 and back every minute (choosing the next message and
 // switching the schedule on and off). Prints the peak memory after the first
-// round of all of them and at the end, and the coroutines and timers alive at
-// the end, while playing and after the window has gone.
+// round of all of them, after 1 h, 6 h and at the end, and the coroutines and
+// timers alive at the end, while playing and after the window has gone.
+//
+// The run is made twice, each in a child process: once as the program runs, and
+// once with Qt's pixmap cache switched off. Qt 6.4 keeps every text key that
+// cache was ever given, also after the pixmap is gone, and its style's keys
+// carry the palette's serial number, which is new for each window; so every
+// 設定 and back leaves some kB of keys inside Qt. The second run measures the
+// growth of everything else, our own memory included.
+//
+// bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
 #include "app/SetCore.h"
 #include "app/StartUp.h"
 #include "db/Database.h"
@@ -24,10 +33,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPixmapCache>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
 
@@ -89,17 +100,60 @@ QString hhmm(int minute)
         .arg(minute % 60, 2, 10, QChar(u'0'));
 }
 
+void printMemory(const char *when)
+{
+    const long heap = heapKb();
+    std::printf("%-22s peak %6ld kB, resident %6ld kB, heap in use %6ld kB\n", when,
+                statusKb("VmHWM"), statusKb("VmRSS"), heap);
+    std::fflush(stdout);
+}
+
+// Both runs, one after the other, in children of this process.
+int runBoth(const char *self, int hours)
+{
+    int worst = 0;
+    for (const char *mode : {"on", "off"}) {
+        std::printf("== Qt's pixmap cache %s ==\n", mode);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(
+            QString::fromLocal8Bit(self),
+            {QString::number(hours), QStringLiteral("--pixmap-cache=") + QLatin1String(mode)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+            std::fprintf(stderr, "the run with the pixmap cache %s did not finish\n", mode);
+            return 1;
+        }
+        worst = std::max(worst, child.exitCode());
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    int hours = 12;
+    const char *cacheMode = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--pixmap-cache="))
+            cacheMode = argv[i] + std::strlen("--pixmap-cache=");
+        else
+            hours = std::max(1, std::atoi(argv[i]));
+    }
+    if (!cacheMode) {
+        QCoreApplication app(argc, argv);
+        return runBoth(argv[0], hours);
+    }
+    const bool cacheOn = std::strcmp(cacheMode, "off") != 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static long long warnings = 0;
     qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &) { ++warnings; });
     QApplication app(argc, argv);
     installFontSubstitutes();
-    const int hours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    if (!cacheOn) QPixmapCache::setCacheLimit(0);
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
@@ -175,6 +229,11 @@ int main(int argc, char *argv[])
             widgetsAtStart = QApplication::allWidgets().size();
             heapAtStart = heapKb();
             rssAtStart = statusKb("VmRSS");
+            printMemory("after the first round");
+        }
+        if (minute + 1 == 60 || (minute + 1 == 6 * 60 && hours > 6)) {
+            const QByteArray when = QByteArray::number((minute + 1) / 60) + " h";
+            printMemory(when.constData());
         }
     }
     // Five seconds into the last message, so that its loops are running.
@@ -183,6 +242,7 @@ int main(int argc, char *argv[])
         settle();
     }
     const double cpu = cpuSeconds() - cpu0;
+    printMemory(QByteArray::number(hours).append(" h, the end").constData());
     const long peakAtEnd = statusKb("VmHWM");
     const long rssAtEnd = statusKb("VmRSS");
     const long long framesPlaying = Task::liveFrames();
@@ -207,8 +267,11 @@ int main(int argc, char *argv[])
     std::printf("peak memory at the end:            %ld kB (resident %ld kB)\n", peakAtEnd,
                 rssAtEnd);
     std::printf("growth of the peak: %+ld kB (goal: below 1024 kB)\n", peakAtEnd - peakAtStart);
-    std::printf("(Qt's pixmap cache, limit %d kB, emptied before each measurement)\n",
-                QPixmapCache::cacheLimit());
+    if (cacheOn)
+        std::printf("(Qt's pixmap cache, limit %d kB, emptied before each measurement)\n",
+                    QPixmapCache::cacheLimit());
+    else
+        std::printf("(Qt's pixmap cache switched off: the growth of our own memory)\n");
     std::printf("heap in use after the first round %ld kB, at the end %ld kB\n", heapAtStart,
                 heapAtEnd);
     std::printf("widgets alive after the first round %lld, at the end %lld\n",

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -40,25 +42,23 @@ QByteArray run(const QString &program, const QStringList &args, int *exitCode = 
     return p.readAllStandardOutput();
 }
 
-// xprop writes a string property as "name = "text"", escaping quotes and backslashes
-// and bytes it cannot show as \ooo.
-QString unquoteXprop(const QByteArray &line)
+// A text property's bytes as numbers: no locale can garble them on the way.
+// Nothing when the window has no such property.
+std::optional<QString> textProperty(const QString &window, const QString &property)
 {
-    const qsizetype open = line.indexOf('"');
-    const qsizetype close = line.lastIndexOf('"');
-    if (open < 0 || close <= open) return {};
-    QByteArray out;
-    for (qsizetype i = open + 1; i < close; ++i) {
-        if (line.at(i) != '\\' || i + 1 >= close) {
-            out += line.at(i);
-        } else if (i + 3 < close && line.at(i + 1) >= '0' && line.at(i + 1) <= '7') {
-            out += char(line.mid(i + 1, 3).toInt(nullptr, 8));
-            i += 3;
-        } else {
-            out += line.at(++i);
-        }
+    const QString out = QString::fromUtf8(
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("-f"),
+             property, QStringLiteral("8i"), QStringLiteral(" = $0+\n"), property}));
+    const qsizetype eq = out.indexOf(u'=');
+    if (eq < 0) return std::nullopt;
+    QByteArray bytes;
+    for (const QString &n : out.mid(eq + 1).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = n.trimmed().toInt(&ok);
+        if (ok) bytes.append(char(v & 0xff));
     }
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ QString xdotool(const QStringList &args, int *exitCode)
     return QString::fromUtf8(run(QStringLiteral("xdotool"), args, exitCode)).trimmed();
 }
 
-QString makeFolder(bool withDatabase, bool withMedia)
+QString makeFolder(bool withDatabase, bool withMedia, const QStringList &sql)
 {
     QTemporaryDir keep;
     keep.setAutoRemove(false);
@@ -85,10 +85,14 @@ QString makeFolder(bool withDatabase, bool withMedia)
     if (!withDatabase && !withMedia) return folder;
     Sandbox sb;
     if (withDatabase) sb.createDefaultDatabase();
+    if (!sql.isEmpty()) rawExec(sb.path(QStringLiteral("Velquin.MDB")), sql);
     if (withMedia) sb.copySampleMedia();
     for (const QString &name : QDir(sb.path()).entryList(QDir::Files)) {
         const QString to = QDir(folder).filePath(name);
-        QFile::copy(sb.path(name), to);
+        if (!QFile::copy(sb.path(name), to)) {
+            removeFolder(folder);
+            return {};
+        }
         QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOther |
                                       QFileDevice::ReadOther);
     }
@@ -168,37 +172,42 @@ QStringList Program::windows() const
 {
     if (!running()) return {};
     // --all: the process id and the (empty) name must both match.
-    return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(m_process.processId()),
-                    QStringLiteral("--name"), QStringLiteral("")})
+    return xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(m_process.processId()), QStringLiteral("--name"),
+                    QStringLiteral("")})
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString Program::waitWindow(const QString &titlePattern, int ms) const
+QString Program::waitWindow(const std::function<bool(const QString &window)> &pass, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (running()) {
+        for (const QString &w : windows())
+            if (pass(w)) return w;
+        if (deadline.hasExpired()) break;
+        m_process.waitForFinished(100); // returns at once when the program ends
+    }
+    return {};
+}
+
+QString Program::waitWindow(const QString &titlePattern, int ms)
 {
     const QRegularExpression re(titlePattern);
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        for (const QString &w : windows()) {
-            if (re.match(title(w)).hasMatch()) return w;
-        }
-        QThread::msleep(100);
-    } while (clock.elapsed() < ms && running());
-    return {};
+    return waitWindow([&](const QString &w) { return re.match(title(w)).hasMatch(); }, ms);
 }
 
 QString Program::title(const QString &window)
 {
     // What the window manager shows: its own visible name when it set one.
-    for (const QString &prop :
-         {QStringLiteral("_NET_WM_VISIBLE_NAME"), QStringLiteral("_NET_WM_NAME")}) {
-        const QByteArray line = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
-                                                              QStringLiteral("-notype"), prop})
-                                    .trimmed();
-        if (line.contains('=')) return unquoteXprop(line);
-    }
-    return {};
+    if (auto visible = textProperty(window, QStringLiteral("_NET_WM_VISIBLE_NAME")))
+        return *visible;
+    return name(window);
+}
+
+QString Program::name(const QString &window)
+{
+    return textProperty(window, QStringLiteral("_NET_WM_NAME")).value_or(QString());
 }
 
 QRect Program::geometry(const QString &window)
@@ -237,12 +246,15 @@ void Program::type(const QString &window, const QString &text)
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
 }
 
-void Program::click(const QString &window, QPoint at)
+void Program::click(const QString &window, QPoint at, int button, const QString &modifier)
 {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-             QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+    QStringList args{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                     QString::number(at.x()), QString::number(at.y())};
+    if (!modifier.isEmpty()) args << QStringLiteral("keydown") << modifier;
+    args << QStringLiteral("click") << QString::number(button);
+    if (!modifier.isEmpty()) args << QStringLiteral("keyup") << modifier;
+    xdotool(args);
 }
 
 void Program::closeByWindowManager(const QString &window)

@@ -12,14 +12,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vlq::test {
 
 // The display of the test command, or empty (the test then skips).
 QString xDisplay();
 
 // A new folder that stays until removeFolder(); with the default database made
-// by the program's own check, and the sample media, when asked.
-QString makeFolder(bool withDatabase, bool withMedia);
+// by the program's own check (then changed by sql), and the sample media, when
+// asked. Empty when a file could not be copied there.
+QString makeFolder(bool withDatabase, bool withMedia, const QStringList &sql = {});
 void removeFolder(const QString &folder);
 
 // Every row of every table, as text, for comparing a database before and after.
@@ -45,15 +48,20 @@ public:
 
     // Visible top-level windows of the program.
     QStringList windows() const;
-    // Waits for a visible window whose title matches the pattern (a regular expression).
-    QString waitWindow(const QString &titlePattern, int ms = 10000) const;
+    // Waits, while the program runs, for a visible window of it that passes.
+    QString waitWindow(const std::function<bool(const QString &window)> &pass, int ms = 15000);
+    // ... whose title matches the pattern (a regular expression).
+    QString waitWindow(const QString &titlePattern, int ms = 15000);
 
     static QString title(const QString &window);  // as the window manager shows it
+    static QString name(const QString &window);   // _NET_WM_NAME, as the program set it
     static QRect geometry(const QString &window); // the client area, on the screen
     static QImage grab(const QString &window);    // the client area's pixels
     static void key(const QString &window, const QString &keys);
     static void type(const QString &window, const QString &text);
-    static void click(const QString &window, QPoint at); // left button, window coordinates
+    // A button (1 left, 3 right) at window coordinates, with a modifier held ("shift") if given.
+    static void click(const QString &window, QPoint at, int button = 1,
+                      const QString &modifier = {});
     static void closeByWindowManager(const QString &window);
 
 private:

@@ -8,116 +8,15 @@
 #include "platform/Dialogs.h"
 #include "platform/Version.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTime>
-
-#include <functional>
-#include <optional>
-
-namespace {
-
-struct XWindow
-{
-    QString id;
-    QString title; // _NET_WM_NAME, the title a window manager shows
-};
-
-QString runX(const QString &display, const QString &program, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(5000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The bytes of _NET_WM_NAME as numbers: no locale can garble them on the way.
-QString netWmName(const QString &display, const QString &id)
-{
-    const QString out =
-        runX(display, QStringLiteral("xprop"),
-             {QStringLiteral("-id"), id, QStringLiteral("-notype"), QStringLiteral("-f"),
-              QStringLiteral("_NET_WM_NAME"), QStringLiteral("8i"), QStringLiteral(" = $0+\n"),
-              QStringLiteral("_NET_WM_NAME")});
-    const qsizetype eq = out.indexOf(u'=');
-    if (eq < 0) return {};
-    QByteArray bytes;
-    for (const QString &n : out.mid(eq + 1).split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int v = n.trimmed().toInt(&ok);
-        if (ok) bytes.append(char(v & 0xff));
-    }
-    return QString::fromUtf8(bytes);
-}
-
-QList<XWindow> visibleWindows(const QString &display)
-{
-    QList<XWindow> out;
-    const QString ids = runX(display, QStringLiteral("xdotool"),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--name"), QStringLiteral(".")});
-    for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
-        out << XWindow{id.trimmed(), netWmName(display, id.trimmed())};
-    return out;
-}
-
-// The first visible window that passes, while the program still runs.
-std::optional<XWindow> waitForWindow(const QString &display, QProcess &program,
-                                     const std::function<bool(const XWindow &)> &pass)
-{
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        for (const XWindow &w : visibleWindows(display))
-            if (pass(w)) return w;
-        program.waitForFinished(100);
-    }
-    return std::nullopt;
-}
-
-void pressKey(const QString &display, const XWindow &w, const QString &key)
-{
-    runX(display, QStringLiteral("xdotool"),
-         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id, QStringLiteral("key"),
-          key});
-}
-
-// A folder of its own, with the default database (changed by `sql`) or none, and the media.
-QString makeFolder(bool database, const QStringList &sql)
-{
-    vlq::test::Sandbox sb;
-    if (database) sb.createDefaultDatabase();
-    if (!sql.isEmpty()) vlq::test::rawExec(sb.path(QStringLiteral("Velquin.MDB")), sql);
-    sb.copySampleMedia();
-    QTemporaryDir keep;
-    keep.setAutoRemove(false);
-    for (const QString &name : QDir(sb.path()).entryList(QDir::Files))
-        QFile::copy(sb.path(name), QDir(keep.path()).filePath(name));
-    return keep.path();
-}
-
-void startUnderX(QProcess &p, const QString &display, const QString &folder)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
-}
-
-} // namespace
 
 class tst_E2E : public QObject
 {
@@ -237,8 +136,7 @@ void tst_E2E::commandLine()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (exitCode != 0)
-        env.insert(QStringLiteral("DISPLAY"), display);
+    if (exitCode != 0) env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(VLQ_VELQUIN_BINARY), arguments);
@@ -249,45 +147,30 @@ void tst_E2E::commandLine()
     QStringList lines =
         QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     // Qt's own remark on a missing runtime folder is not ours.
-    lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("QStandardPaths:")); });
+    lines.removeIf(
+        [](const QString &l) { return l.startsWith(QStringLiteral("QStandardPaths:")); });
     QCOMPARE(lines, err.isEmpty() ? QStringList{} : QStringList{err});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Velquin.MDB"))));
 }
 
 void tst_E2E::playsUnderX()
 {
-    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
-    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    if (vlq::test::xDisplay().isEmpty()) QSKIP("no private X server (the test command starts one)");
     // A database made by the program's own check, and the sample media beside it.
-    QString folder;
-    {
-        vlq::test::Sandbox sb;
-        sb.createDefaultDatabase();
-        sb.copySampleMedia();
-        QTemporaryDir keep;
-        keep.setAutoRemove(false);
-        folder = keep.path();
-        for (const QString &name : QDir(sb.path()).entryList(QDir::Files))
-            QVERIFY(QFile::copy(sb.path(name), QDir(folder).filePath(name)));
-    }
+    const QString folder = vlq::test::makeFolder(true, true);
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { vlq::test::removeFolder(folder); });
     const QByteArray before =
         vlq::test::fileBytes(QDir(folder).filePath(QStringLiteral("Velquin.MDB")));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
-    QVERIFY(p.waitForStarted(5000));
+    Program p(folder);
+    QVERIFY(p.start());
     // Items, the sound (every 4 s, with or without an audio device) and the step change at 15 s.
-    QVERIFY2(!p.waitForFinished(5000), p.readAllStandardError().constData());
-    QCOMPARE(p.state(), QProcess::Running);
-    p.terminate();
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY2(!p.waitForExit(5000), qPrintable(p.output()));
+    QVERIFY(p.running());
+    p.process().terminate();
+    QVERIFY(p.waitForExit(5000));
     // The database was not asked anything and not rewritten on the way.
     QCOMPARE(vlq::test::fileBytes(QDir(folder).filePath(QStringLiteral("Velquin.MDB"))), before);
-    QDir(folder).removeRecursively();
 }
 
 void tst_E2E::firstStartChoosesAMessageAndEnds()
@@ -421,84 +304,66 @@ void tst_E2E::fatalStartEndsTheProcess()
     QFETCH(bool, database);
     QFETCH(QStringList, sql);
     QFETCH(QStringList, keys);
-    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
-    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
-    const QString folder = makeFolder(database, sql);
-    QProcess p;
-    startUnderX(p, display, folder);
-    QVERIFY(p.waitForStarted(5000));
+    if (vlq::test::xDisplay().isEmpty()) QSKIP("no private X server (the test command starts one)");
+    const QString folder = vlq::test::makeFolder(database, true, sql);
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { vlq::test::removeFolder(folder); });
+    Program p(folder);
+    QVERIFY(p.start());
     QSet<QString> answered;
     for (const QString &key : keys) {
         // Each box is a new window with the program's title and nothing appended.
-        const auto box = waitForWindow(display, p, [&](const XWindow &w) {
-            return !answered.contains(w.id) && w.title == vlq::applicationTitle();
+        const QString box = p.waitWindow([&](const QString &w) {
+            return !answered.contains(w) && Program::name(w) == vlq::applicationTitle();
         });
-        QVERIFY2(box, qPrintable(u"no box for %1; exit %2: %3"_qs.arg(key).arg(p.exitCode()).arg(
-                          QString::fromUtf8(p.readAllStandardError()))));
-        answered << box->id;
-        pressKey(display, *box, key);
+        QVERIFY2(!box.isEmpty(), qPrintable(u"no box for %1; exit %2: %3"_qs.arg(key)
+                                                .arg(p.process().exitCode())
+                                                .arg(p.output())));
+        answered << box;
+        Program::key(box, key);
     }
-    const bool ended = p.waitForFinished(10000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    QDir(folder).removeRecursively();
-    QVERIFY2(ended, "the program lives on after its fatal message");
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY(p.exitCode() != 0);
+    QVERIFY2(p.waitForExit(10000), "the program lives on after its fatal message");
+    QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.process().exitCode() != 0);
 }
 
 void tst_E2E::titlesAreTheCaptionsAlone()
 {
-    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
-    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
-    const QString folder = makeFolder(true, {});
-    QProcess p;
-    startUnderX(p, display, folder);
-    QVERIFY(p.waitForStarted(5000));
-    const auto stop = qScopeGuard([&] {
-        p.kill();
-        p.waitForFinished(5000);
-        QDir(folder).removeRecursively();
-    });
+    if (vlq::test::xDisplay().isEmpty()) QSKIP("no private X server (the test command starts one)");
+    const QString folder = vlq::test::makeFolder(true, true);
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { vlq::test::removeFolder(folder); });
+    Program p(folder);
+    QVERIFY(p.start());
 
     // The display window: component message, version, date and time, then the suffix (none).
     const QRegularExpression caption(u"^Velquin_100"_qs +
                                      QRegularExpression::escape(vlq::versionSuffix()) +
                                      u" \\(\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) $"_qs);
-    const auto form = waitForWindow(
-        display, p, [](const XWindow &w) { return w.title.startsWith(u"Velquin_100"_qs); });
-    QVERIFY2(form, p.readAllStandardError().constData());
-    QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
+    const QString form = p.waitWindow(
+        [](const QString &w) { return Program::name(w).startsWith(u"Velquin_100"_qs); });
+    QVERIFY2(!form.isEmpty(), qPrintable(p.output()));
+    const QString formTitle = Program::name(form);
+    QVERIFY2(caption.match(formTitle).hasMatch(), qPrintable(formTitle));
 
     // A help box is titled by its element alone: Shift + right button on the 設定
     // button, in the bottom right corner (a point relative to the window).
-    QMap<QString, int> g;
-    for (const QString &line :
-         runX(display, u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, form->id})
-             .split(u'\n', Qt::SkipEmptyParts))
-        g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
-    const QString x = QString::number(g[u"WIDTH"_qs] - 8);
-    const QString y = QString::number(g[u"HEIGHT"_qs] - 8);
-    runX(display, u"xdotool"_qs,
-         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"keydown"_qs, u"shift"_qs,
-          u"click"_qs, u"3"_qs, u"keyup"_qs, u"shift"_qs});
-    const auto help = waitForWindow(display, p, [&](const XWindow &w) {
-        return w.id != form->id && w.title.startsWith(u"設定ﾎﾞﾀﾝ"_qs);
-    });
-    QVERIFY(help);
-    QCOMPARE(help->title, u"設定ﾎﾞﾀﾝ"_qs);
-    pressKey(display, *help, u"Return"_qs);
+    const QRect client = Program::geometry(form);
+    const QPoint button(client.width() - 8, client.height() - 8);
+    Program::click(form, button, 3, u"shift"_qs);
+    const QString help = p.waitWindow(
+        [&](const QString &w) { return w != form && Program::name(w).startsWith(u"設定ﾎﾞﾀﾝ"_qs); });
+    QVERIFY(!help.isEmpty());
+    QCOMPARE(Program::name(help), u"設定ﾎﾞﾀﾝ"_qs);
+    Program::key(help, u"Return"_qs);
 
     // The 設定 button leads to the frame window, titled by the program and its version.
-    runX(display, u"xdotool"_qs,
-         {u"mousemove"_qs, u"--window"_qs, form->id, x, y, u"click"_qs, u"1"_qs});
-    const auto frame = waitForWindow(display, p, [&](const XWindow &w) {
-        return w.title.startsWith(vlq::applicationTitle() + vlq::versionSuffix());
+    Program::click(form, button);
+    const QString frame = p.waitWindow([&](const QString &w) {
+        return Program::name(w).startsWith(vlq::applicationTitle() + vlq::versionSuffix());
     });
-    QVERIFY(frame);
-    QCOMPARE(frame->title, vlq::applicationTitle() + vlq::versionSuffix());
+    QVERIFY(!frame.isEmpty());
+    QCOMPARE(Program::name(frame), vlq::applicationTitle() + vlq::versionSuffix());
 }
 
 void tst_E2E::scheduleUnderX_data()
@@ -518,8 +383,7 @@ void tst_E2E::scheduleUnderX()
     QFETCH(QStringList, entries);
     QFETCH(QString, head);
     QFETCH(QString, tail);
-    const QString display = qEnvironmentVariable("VLQ_XVFB_DISPLAY");
-    if (display.isEmpty()) QSKIP("no private X server (the test command starts one)");
+    if (vlq::test::xDisplay().isEmpty()) QSKIP("no private X server (the test command starts one)");
     // The program reads the machine's clock: the ranges are placed around the time of day now.
     const QTime now = QTime::currentTime();
     QStringList sql{u"UPDATE 設定 SET SCHEDULE = '1'"_qs, u"DELETE FROM ｽｹｼﾞｭｰﾙ"_qs};
@@ -529,28 +393,25 @@ void tst_E2E::scheduleUnderX()
             return now.addSecs(60 * minutes.toInt()).toString(u"HHmm"_qs);
         };
         sql << u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '%1', '%2', '%3')"_qs.arg(f.at(0), at(f.at(1)),
-                                                                          at(f.at(2)));
+                                                                           at(f.at(2)));
     }
-    const QString folder = makeFolder(true, sql);
-    QProcess p;
-    startUnderX(p, display, folder);
-    QVERIFY(p.waitForStarted(5000));
-    const auto stop = qScopeGuard([&] {
-        p.kill();
-        p.waitForFinished(5000);
-        QDir(folder).removeRecursively();
-    });
+    const QString folder = vlq::test::makeFolder(true, true, sql);
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { vlq::test::removeFolder(folder); });
+    Program p(folder);
+    QVERIFY(p.start());
     // The idle caption comes with the first check, the playing one with the first item.
     const QString start = head + vlq::versionSuffix() + u" ("_qs;
-    const auto form =
-        waitForWindow(display, p, [&](const XWindow &w) { return w.title.startsWith(start); });
-    QVERIFY2(form, qPrintable(u"no window titled %1...; exit %2: %3"_qs.arg(start)
-                                  .arg(p.exitCode())
-                                  .arg(QString::fromUtf8(p.readAllStandardError()))));
+    const QString form =
+        p.waitWindow([&](const QString &w) { return Program::name(w).startsWith(start); });
+    QVERIFY2(!form.isEmpty(), qPrintable(u"no window titled %1...; exit %2: %3"_qs.arg(start)
+                                             .arg(p.process().exitCode())
+                                             .arg(p.output())));
     const QRegularExpression caption(u"^"_qs + QRegularExpression::escape(start) +
                                      u"\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) "_qs +
                                      QRegularExpression::escape(tail) + u"$"_qs);
-    QVERIFY2(caption.match(form->title).hasMatch(), qPrintable(form->title));
+    const QString formTitle = Program::name(form);
+    QVERIFY2(caption.match(formTitle).hasMatch(), qPrintable(formTitle));
 }
 
 QTEST_GUILESS_MAIN(tst_E2E)
