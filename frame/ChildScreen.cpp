@@ -68,15 +68,12 @@ bool isHelpClick(const QMouseEvent &event)
     return event.button() == Qt::RightButton && event.modifiers() == Qt::ShiftModifier;
 }
 
-namespace {
-
 QRect toPx(const TwipsRect &r)
 {
     return QRect(Twips::toPx(r.left), Twips::toPx(r.top), std::max(0, Twips::toPx(r.width)),
                  std::max(0, Twips::toPx(r.height)));
 }
 
-// "Option1(4)" -> ("Option1", 4); a plain name gives -1.
 std::pair<QString, int> splitArrayName(const QString &name)
 {
     const qsizetype open = name.indexOf(u'(');
@@ -85,6 +82,8 @@ std::pair<QString, int> splitArrayName(const QString &name)
     const int index = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
     return {name.left(open), ok ? index : -1};
 }
+
+namespace {
 
 // A label whose lines break as captionLines() says.
 class Caption final : public QLabel

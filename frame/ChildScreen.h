@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <span>
+#include <utility>
 
 class QButtonGroup;
 class QFont;
@@ -49,6 +50,12 @@ struct TwipsRect
 {
     double left = 0, top = 0, width = 0, height = 0;
 };
+
+// A rectangle in twips as pixels (sizes never negative).
+QRect toPx(const TwipsRect &r);
+
+// "Option1(4)" -> ("Option1", 4); a plain name gives -1.
+std::pair<QString, int> splitArrayName(const QString &name);
 
 // Colours (-1: the screen's own) and font (empty: the screen's font).
 struct Look

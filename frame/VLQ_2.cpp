@@ -6,7 +6,6 @@
 #include "frame/FileChoice.h"
 #include "frame/VLQ_4.h"
 #include "platform/Dialogs.h"
-#include "platform/Twips.h"
 #include "platform/WavePlayer.h"
 #include "screens/VLQ_1.h"
 
@@ -99,11 +98,6 @@ const HelpEntry kHelp[] = {
 
 Predeclared<Vlq2Form> g_screen;
 
-QRect pxRect(double left, double top, double width, double height)
-{
-    return QRect(Twips::toPx(left), Twips::toPx(top), Twips::toPx(width), Twips::toPx(height));
-}
-
 constexpr int kPathRole = Qt::UserRole;
 
 } // namespace
@@ -113,7 +107,7 @@ Vlq2Form::Vlq2Form() : ChildScreen(kDesign, kControls, kHelp)
     // The drive list has no kind of its own in the design table, and no help.
     m_drive = new QComboBox(Picture1());
     m_drive->setObjectName(QStringLiteral("Drive1"));
-    m_drive->setGeometry(pxRect(120, 480, 4000, 390));
+    m_drive->setGeometry(toPx({120, 480, 4000, 390}));
     m_drive->installEventFilter(this);
     setTabOrder(m_drive, Dir1());
 

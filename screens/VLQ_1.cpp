@@ -32,16 +32,6 @@ const Look kCaption{kBlack, kYellow};
 const Look kWhiteCaption{kBlack, kWhite};
 const Look kBox{kWhite, kBlack};
 
-// "Label1(12)" -> ("Label1", 12); a plain name gives -1.
-std::pair<QString, int> splitIndexed(const QString &name)
-{
-    const qsizetype open = name.indexOf(u'(');
-    if (open < 0 || !name.endsWith(u')')) return {name, -1};
-    bool ok = false;
-    const int index = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
-    return {name.left(open), ok ? index : -1};
-}
-
 QString indexed(const char16_t *base, int i)
 {
     return QString::fromUtf16(base) + QStringLiteral("(%1)").arg(i);
@@ -493,7 +483,7 @@ bool Form9_2::eventFilter(QObject *watched, QEvent *event)
         watched->isWidgetType()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (!isHelpClick(*mouse) && mouse->button() == Qt::LeftButton) {
-            const auto [base, index] = splitIndexed(watched->objectName());
+            const auto [base, index] = splitArrayName(watched->objectName());
             if (type == QEvent::MouseButtonPress && base == u"Label1" && index >= 0)
                 Label1_Click(index);
             else if (type == QEvent::MouseButtonPress && base == u"Label4" && index >= 0)
