@@ -184,6 +184,15 @@ long long convert(Database &db, int layout)
 
     db.exec(QStringLiteral("DROP TABLE temp.vlq_order ;"));
     db.exec(QStringLiteral("DROP TABLE ") + oldTable + QStringLiteral(" ;"));
+    // A catalogue row that spells the table another way survives the drop and would
+    // point at freed pages once committed: such a file is damaged, keep it as it was.
+    const auto stale =
+        db.select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                 "name = ? COLLATE NOCASE OR tbl_name = ? COLLATE NOCASE ;"),
+                  {oldTable, oldTable});
+    if (stale.isEmpty() || stale.first().value(0).toLongLong() != 0)
+        throw ConversionProblem(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの目録が壊れています(") + oldTable +
+                                QStringLiteral(")"));
 
     if (settingsReplaced(layout)) {
         if (db.hasTable(G.T_SET))

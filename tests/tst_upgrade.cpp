@@ -481,6 +481,14 @@ void UpgradeTest::failureLeavesFileUnchanged_data()
     QTest::newRow("ｽｹｼﾞｭｰﾙ already there")
         << 7 << one << QStringList{QStringLiteral("CREATE TABLE ｽｹｼﾞｭｰﾙ (x TEXT);")}
         << QStringLiteral("ﾃｰﾌﾞﾙ ｽｹｼﾞｭｰﾙ がすでにあります");
+    // The catalogue names the old table under another spelling: dropping it would
+    // leave its pages referenced twice.
+    QTest::newRow("damaged catalogue")
+        << 6 << one
+        << QStringList{QStringLiteral("PRAGMA writable_schema = ON;"),
+                       QStringLiteral("UPDATE sqlite_master SET tbl_name = 'VelQ6' "
+                                      "WHERE name = 'Velq6';")}
+        << QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの目録が壊れています(Velq6)");
     // Fails among the copied rows.
     QTest::newRow("titles equal once trimmed")
         << 9
