@@ -10,6 +10,8 @@ VLQ_SANITIZE_BUILD="${VLQ_SANITIZE_BUILD:-$VLQ_ROOT/build-sanitize}"
 VLQ_FUZZ_BUILD="${VLQ_FUZZ_BUILD:-$VLQ_ROOT/build-fuzz}"
 # Seconds each fuzz target runs here; longer runs are made by hand (README).
 VLQ_FUZZ_SECONDS="${VLQ_FUZZ_SECONDS:-15}"
+# A fixed seed makes a run here repeat itself; 0 lets libFuzzer pick one.
+VLQ_FUZZ_SEED="${VLQ_FUZZ_SEED:-1}"
 
 step_install() {
     vlq_install "${VLQ_BUILD_PACKAGES[@]}" "${VLQ_TEST_PACKAGES[@]}"
@@ -80,7 +82,7 @@ step_fuzz() {
         local seeds=()
         [ "$t" = fuzz_dbcheck ] && seeds=("$dir/seeds")
         echo "fuzz: $t for ${VLQ_FUZZ_SECONDS} s"
-        LOCPATH="$dir/locale" "$dir/$t" -max_total_time="$VLQ_FUZZ_SECONDS" -max_len=32768 \
+        LOCPATH="$dir/locale" "$dir/$t" -max_total_time="$VLQ_FUZZ_SECONDS" -seed="$VLQ_FUZZ_SEED" -max_len=32768 \
             -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" \
             "$dir/corpus/$t" "${seeds[@]}" 2>"$dir/$t.log" ||
             { tail -40 "$dir/$t.log" >&2; echo "test.sh: $t found a fault (input kept in $dir)" >&2; exit 1; }
