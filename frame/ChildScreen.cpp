@@ -2,6 +2,7 @@
 
 #include "app/SetCore.h"
 #include "app/SetCoreUi.h"
+#include "frame/ChoiceList.h"
 #include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,7 +205,7 @@ QWidget *ChildScreen::build(const ControlRow &row)
         filled = row.look.back >= 0;
         break;
     case Kind::ListBox:
-        w = new QListWidget(parent);
+        w = new ChoiceList(parent);
         break;
     case Kind::Picture:
         w = new QWidget(parent);

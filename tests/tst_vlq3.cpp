@@ -467,7 +467,8 @@ void tst_Vlq3::entryForNowIsPlayed()
     QVERIFY(messages && messages->Check1->isChecked());
     const auto sleep = messages->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly);
     QVERIFY(!sleep.isEmpty());
-    messages->List2->setCurrentItem(sleep.first());
+    QTest::mouseClick(messages->List2->viewport(), Qt::LeftButton, {},
+                      messages->List2->visualItemRect(sleep.first()).center());
     messages->Command2->click(); // 開始
     f.settle();
     QVERIFY(!VLQ_F());
