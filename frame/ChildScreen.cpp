@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,6 +329,12 @@ bool ChildScreen::eventFilter(QObject *watched, QEvent *event)
         isHelpClick(*static_cast<QMouseEvent *>(event))) {
         showHelpFor(static_cast<QWidget *>(watched));
         return true; // a help click does nothing else
+    }
+    // Qt follows a right press with a request for the edit menu, a help click's too.
+    if (event->type() == QEvent::ContextMenu) {
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        if (menu->reason() == QContextMenuEvent::Mouse && menu->modifiers() == Qt::ShiftModifier)
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

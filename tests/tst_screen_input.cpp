@@ -1,6 +1,7 @@
 // The lists and grids of the settings screens chosen with the mouse and the
 // keyboard as a user does: a click, a double click, the arrow keys and Tab on
-// each of them; and the row that the next action then uses.
+// each of them; the row that the next action then uses; and Shift + right
+// click help that opens no edit menu besides.
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
@@ -22,7 +23,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace vlq;
 
@@ -180,6 +183,8 @@ private Q_SLOTS:
     void actionTakesTheShownRow();
     void clickedMessageIsTheChosenOne_data();
     void clickedMessageIsTheChosenOne();
+    void helpClickOpensNoMenu_data();
+    void helpClickOpensNoMenu();
 };
 
 namespace {
@@ -535,6 +540,73 @@ void tst_ScreenInput::clickedMessageIsTheChosenOne()
     }
     QCOMPARE(f.steps(u"睡眠薬"_qs), steps);
     QCOMPARE(f.rows(u"SELECT MES FROM 設定"_qs), (QList<QStringList>{{stored}}));
+}
+
+void tst_ScreenInput::helpClickOpensNoMenu_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("help"); // the help box's title, empty: none
+    QTest::addColumn<bool>("menu");    // Qt's edit menu pops up
+    QTest::newRow("a text box with Shift") << "VLQ_3"
+                                           << "Text1" << true << 1 << "開始時刻" << false;
+    QTest::newRow("a text box without Shift") << "VLQ_3"
+                                              << "Text1" << false << 1 << "" << true;
+    QTest::newRow("a list with Shift") << "VLQ_3"
+                                       << "List1" << true << 1 << "ﾒｯｾｰｼﾞ選択ﾘｽﾄ" << false;
+    QTest::newRow("a list with Shift, twice quickly")
+        << "VLQ_3"
+        << "List1" << true << 2 << "ﾒｯｾｰｼﾞ選択ﾘｽﾄ" << false;
+    QTest::newRow("an item text box with Shift")
+        << "VLQ_2"
+        << "Text1(3)" << true << 1 << "構成ﾒｯｾｰｼﾞ入力" << false;
+}
+
+void tst_ScreenInput::helpClickOpensNoMenu()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, control);
+    QFETCH(bool, shift);
+    QFETCH(int, clicks);
+    QFETCH(QString, help);
+    QFETCH(bool, menu);
+
+    InputFixture f;
+    ChildScreen *s = f.reach(screen);
+    QVERIFY(s);
+    if (screen == u"VLQ_2") { // the component message screen beneath it
+        QTest::mouseClick(s->control<QPushButton>(u"Command1(1)"_qs), Qt::LeftButton);
+        f.settle();
+        s = VLQ_1();
+        QVERIFY(s);
+    }
+    QWidget *w = s->control<QWidget>(control);
+    QVERIFY(w);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) w = area->viewport();
+    f.sb.dialogs.clear();
+    // Through the window, as the window system delivers a click: Qt follows a right
+    // press with its request for a context menu.
+    QWindow *window = VLQ_F()->windowHandle();
+    const QPoint at = w->mapTo(VLQ_F(), QPoint(5, w->height() / 2));
+    const Qt::KeyboardModifiers keys = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (clicks == 2)
+        QTest::mouseDClick(window, Qt::RightButton, keys, at);
+    else
+        QTest::mouseClick(window, Qt::RightButton, keys, at);
+
+    QStringList titles;
+    for (const auto &box : std::as_const(f.sb.dialogs.shown))
+        titles << box.title;
+    // The second press of a quick pair comes as a double click: one box.
+    QCOMPARE(titles, help.isEmpty() ? QStringList() : QStringList{help});
+    // A help click chooses nothing either.
+    if (auto *list = qobject_cast<QListWidget *>(s->control<QWidget>(control)); list && shift)
+        QVERIFY(list->selectedItems().isEmpty());
+    QWidget *popup = QApplication::activePopupWidget();
+    QCOMPARE(bool(qobject_cast<QMenu *>(popup)), menu);
+    if (popup) popup->close();
 }
 
 QTEST_MAIN(tst_ScreenInput)
