@@ -432,6 +432,16 @@ void Form9_0::Check1_Click()
 void Form9_0::Command2_Click()
 {
     G.CUR_MES = selectedText(List2);
+    try {
+        // With no message at all there is none to choose: the display is left idle.
+        if (messageCount(*openOrThrow()) == 0) {
+            unloadMDIForm1();
+            return;
+        }
+    } catch (const SqlError &e) {
+        showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
+        return;
+    }
     if (trimBlanks(G.CUR_MES).isEmpty()) {
         MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
         return;
