@@ -198,6 +198,16 @@ bool hasSteps(const QString &group)
     return stepCount(*db, group) > 0;
 }
 
+// False also when the table cannot be read: the screen's own refusal follows.
+bool noMessageAtAll()
+{
+    try {
+        return messageCount(*openOrThrow()) == 0;
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 Form9_0 *VLQ_0()
@@ -432,23 +442,20 @@ void Form9_0::Check1_Click()
 void Form9_0::Command2_Click()
 {
     G.CUR_MES = selectedText(List2);
-    try {
-        // With no message at all there is none to choose: the display is left idle.
-        if (messageCount(*openOrThrow()) == 0) {
-            unloadMDIForm1();
-            return;
-        }
-    } catch (const SqlError &e) {
-        showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
-        return;
-    }
+    // With no message at all there is none to choose: the display is left idle.
     if (trimBlanks(G.CUR_MES).isEmpty()) {
-        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
+        if (noMessageAtAll())
+            unloadMDIForm1();
+        else
+            MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
         return;
     }
     try {
         if (!hasSteps(G.CUR_MES)) {
-            MsgBox(messageMissing(G.CUR_MES));
+            if (noMessageAtAll())
+                unloadMDIForm1();
+            else
+                MsgBox(messageMissing(G.CUR_MES));
             return;
         }
     } catch (const SqlError &e) {
