@@ -36,6 +36,14 @@ long long stepCount(Database &db, const QString &group)
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
 
+long long messageCount(Database &db)
+{
+    const QList<QSqlRecord> rows =
+        db.select(QStringLiteral("SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM ") + G.T_MES +
+                  QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' ;"));
+    return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+}
+
 namespace {
 // Every later step of the message moves by delta in one statement.
 void shiftAfter(Database &db, const QString &group, const QString &order, int delta)

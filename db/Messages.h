@@ -40,4 +40,7 @@ void deleteMessage(Database &db, const QString &name);
 
 long long stepCount(Database &db, const QString &group);
 
+// The messages of the table (each name once, whatever its steps).
+long long messageCount(Database &db);
+
 } // namespace vlq

@@ -2,6 +2,7 @@
 
 #include "app/SetCore.h"
 #include "db/Database.h"
+#include "db/Messages.h"
 #include "db/Schema.h"
 #include "display/PictureBox.h"
 #include "display/ScheduleMatch.h"
@@ -44,6 +45,20 @@ const QString &fileMissingSuffix()
 {
     static const QString s = QStringLiteral("がありません");
     return s;
+}
+
+// Whether the message table holds a message. One that cannot be read counts as
+// holding one: the usual load then reports or repairs it.
+bool anyMessage()
+{
+    auto db = Database::open(G.DB_FILE);
+    if (!db)
+        return true;
+    try {
+        return messageCount(*db) > 0;
+    } catch (const SqlError &) {
+        return true;
+    }
 }
 
 // A component message is read with all of its columns, in their stored order.
@@ -337,6 +352,12 @@ bool Form1::Form_Load()
 
     G.SCHEDULE_MODE = fieldNumber(row, QStringLiteral("SCHEDULE"));
     G.CUR_MES = fieldText(row, QStringLiteral("MES"));
+    if (!anyMessage()) {
+        // Nothing can play, now or by the schedule: an empty window, no error boxes.
+        MMControl1->open();
+        showIdle(QStringLiteral("ﾒｯｾｰｼﾞがありません"));
+        return true;
+    }
     if (G.SCHEDULE_MODE != 0)
         loadSchedule();
 
@@ -762,17 +783,7 @@ void Form1::Timer3_Timer()
     const QString now = scheduleTime(runtime().wallClock().time());
     const int found = findScheduleEntry(G.SCHED_TITLE, G.SCHED_START, G.SCHED_END, now);
     if (found < 0) {
-        for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
-            t->setEnabled(false);
-        G.STOP_FLAG = 1;
-        G.ACTIVE_TITLE.clear();
-        G.ACTIVE_START.clear();
-        G.ACTIVE_END.clear();
-        // Idle shows nothing: no item left standing, no drawing.
-        hideItems();
-        setBackColor(G.COLORS[4]);
-        setWindowTitle(stampedCaption(applicationTitle(),
-                                      QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません")));
+        showIdle(QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません"));
     } else if (const auto i = std::size_t(found);
                !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == G.SCHED_TITLE[i] &&
                G.ACTIVE_START == G.SCHED_START[i] && G.ACTIVE_END == G.SCHED_END[i]) {
@@ -792,6 +803,20 @@ void Form1::Timer3_Timer()
         Timer8.setEnabled(true);
     }
     Timer3.setEnabled(true);
+}
+
+void Form1::showIdle(const QString &why)
+{
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
+        t->setEnabled(false);
+    G.STOP_FLAG = 1;
+    G.ACTIVE_TITLE.clear();
+    G.ACTIVE_START.clear();
+    G.ACTIVE_END.clear();
+    // Idle shows nothing: no item left standing, no drawing.
+    hideItems();
+    setBackColor(G.COLORS[4]);
+    setWindowTitle(stampedCaption(applicationTitle(), why));
 }
 
 void Form1::keepPlaying()

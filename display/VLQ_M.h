@@ -92,6 +92,7 @@ private:
     void startBlock();
     void loadSchedule();
     void keepPlaying();
+    void showIdle(const QString &why);
     void setCaption();
     void setBackColor(long long color);
     void clearSurface();

@@ -2,6 +2,7 @@
 
 #include "app/SetCore.h"
 #include "app/SetCoreUi.h"
+#include "frame/ChoiceList.h"
 #include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
@@ -10,10 +11,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,7 +206,7 @@ QWidget *ChildScreen::build(const ControlRow &row)
         filled = row.look.back >= 0;
         break;
     case Kind::ListBox:
-        w = new QListWidget(parent);
+        w = new ChoiceList(parent);
         break;
     case Kind::Picture:
         w = new QWidget(parent);
@@ -328,6 +329,12 @@ bool ChildScreen::eventFilter(QObject *watched, QEvent *event)
         isHelpClick(*static_cast<QMouseEvent *>(event))) {
         showHelpFor(static_cast<QWidget *>(watched));
         return true; // a help click does nothing else
+    }
+    // Qt follows a right press with a request for the edit menu, a help click's too.
+    if (event->type() == QEvent::ContextMenu) {
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        if (menu->reason() == QContextMenuEvent::Mouse && menu->modifiers() == Qt::ShiftModifier)
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

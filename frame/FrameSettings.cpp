@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "db/Database.h"
 #include "db/DefaultData.h"
+#include "db/Messages.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -76,7 +77,8 @@ FrameClose saveFrameClose(const FramePlace &place)
             db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
                        {G.CUR_MES});
-        if (steps.isEmpty()) {
+        // With no message at all there is none to choose: the frame is left, the display idle.
+        if (steps.isEmpty() && messageCount(*db) > 0) {
             db.reset();
             MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + G.CUR_MES + QStringLiteral(">がありません"));
             return FrameClose::NoMessage;

@@ -26,7 +26,7 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
 
 enum class FrameClose {
     Saved,     // 設定 and 設定2 written
-    NoMessage, // the chosen message has no steps: "ﾒｯｾｰｼﾞ<…>がありません" shown, nothing written
+    NoMessage, // the chosen message has no steps, others have: told, nothing written
     Failed,    // the engine refused: its error shown, nothing written
 };
 

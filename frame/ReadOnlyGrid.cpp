@@ -68,17 +68,8 @@ ReadOnlyGrid::ReadOnlyGrid(QWidget *parent) : QTableView(parent), m_model(new Re
     verticalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    setTabKeyNavigation(false);
 
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                m_model->setMarkedRow(current.isValid() ? current.row() : -1);
-            });
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (onRowSelected) onRowSelected(i.row());
-    });
-    connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
-        if (onRowSelected) onRowSelected(row);
-    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         if (onRowDoubleClicked) onRowDoubleClicked(i.row());
     });
@@ -119,9 +110,46 @@ void ReadOnlyGrid::setCurrentRowIndex(int row)
 {
     if (row < 0 || row >= m_model->rowCount()) return;
     const QModelIndex i = m_model->index(row, 0);
+    m_quiet = true;
     setCurrentIndex(i);
     selectRow(row);
+    m_quiet = false;
     scrollTo(i);
+}
+
+void ReadOnlyGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_entering) return;
+    const int row = current.isValid() ? current.row() : -1;
+    m_model->setMarkedRow(row);
+    if (row < 0 || (previous.isValid() && previous.row() == row)) return;
+    // A press makes its row current before it selects it; the row is selected at once.
+    selectionModel()->select(current,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!m_quiet && onRowSelected) onRowSelected(row);
+}
+
+void ReadOnlyGrid::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes the first cell current when the keyboard brings the focus in; Tab
+    // passing through the grid chooses no row.
+    const bool hadCurrent = currentIndex().isValid();
+    m_entering = true;
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+    m_entering = false;
+}
+
+QItemSelectionModel::SelectionFlags ReadOnlyGrid::selectionCommand(const QModelIndex &index,
+                                                                   const QEvent *event) const
+{
+    // Ctrl does not take the selection from the marked row.
+    const auto flags = QTableView::selectionCommand(index, event);
+    if (index.isValid() &&
+        flags.testAnyFlags(QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
 }
 
 int ReadOnlyGrid::firstVisibleRow() const

@@ -38,7 +38,9 @@ struct GridColumn
 };
 
 // A read-only grid with column headers and row selectors at the left edge.
-// A click on a row (selector or cell) selects it; a double click asks for the row.
+// The row with the mark ▶ is the one shown as selected and the one the user
+// picked last, with the mouse (selector or cell) or the arrow keys; Tab goes on
+// to the next control. A double click asks for the row.
 class ReadOnlyGrid final : public QTableView
 {
     Q_OBJECT
@@ -64,8 +66,16 @@ public:
     std::function<void(int row)> onRowSelected;      // the user picked a row
     std::function<void(int row)> onRowDoubleClicked; // the user double-clicked a row
 
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
 private:
     RecordsModel *m_model;
+    bool m_quiet = false;    // the program makes a row current: no onRowSelected
+    bool m_entering = false; // the focus comes in
 };
 
 } // namespace vlq

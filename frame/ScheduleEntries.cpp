@@ -5,12 +5,21 @@
 #include "db/Schema.h"
 #include "frame/ScheduleOverlap.h"
 #include "platform/Dialogs.h"
+#include "platform/TextRules.h"
 
 namespace vlq {
 
 namespace {
 
 const QString kOverlap = QStringLiteral("開始時刻と終了時刻は重ならないように設定して下さい");
+
+// An entry without a message would be stored and then never shown on the screen.
+bool hasMessage(const ScheduleEntry &entry)
+{
+    if (!trimBlanks(entry.title).isEmpty()) return true;
+    MsgBox(QStringLiteral("ﾒｯｾｰｼﾞを選択して下さい"));
+    return false;
+}
 
 QString whereSelected()
 {
@@ -80,6 +89,7 @@ std::optional<ScheduleOutcome> checkScheduleTimes(const QString &start, const QS
 ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry)
 {
     if (const auto refused = checkScheduleTimes(entry.start, entry.end)) return *refused;
+    if (!hasMessage(entry)) return ScheduleOutcome::Unchanged;
     auto db = openProgramDatabase();
     const auto count = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED +
                                   QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
@@ -103,6 +113,7 @@ ScheduleOutcome changeScheduleEntry(const ScheduleEntry &selected, const Schedul
         MsgBox(QStringLiteral("変更ﾃﾞｰﾀを選択して下さい"));
         return ScheduleOutcome::Unchanged;
     }
+    if (!hasMessage(entry)) return ScheduleOutcome::Unchanged;
     auto db = openProgramDatabase();
     if (!isStored(*db, selected)) {
         MsgBox(QStringLiteral("変更するするﾃﾞｰﾀがﾘｽﾄにありません"));

@@ -33,7 +33,8 @@ inline constexpr int kMaxScheduleEntries = 100;
 // The field to focus when one is refused, nothing when both are good.
 std::optional<ScheduleOutcome> checkScheduleTimes(const QString &start, const QString &end);
 
-// 登録: adds the entry unless the table is full or it overlaps a stored one.
+// 登録: adds the entry unless it names no message, the table is full or it
+// overlaps a stored one.
 ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry);
 
 // 変更: replaces the selected stored entry by the new one, after asking.

@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "display/PictureBox.h"
 #include "display/VLQ_M.h"
+#include "frame/ChoiceList.h"
 #include "frame/FileChoice.h"
 #include "frame/VLQ_4.h"
 #include "platform/Dialogs.h"
@@ -119,10 +120,10 @@ Vlq2Form::Vlq2Form() : ChildScreen(kDesign, kControls, kHelp)
     m_preview->installEventFilter(this);
 
     connect(m_drive, &QComboBox::activated, this, [this](int i) { Drive1_Change(i); });
-    connect(Dir1(), &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { Dir1_Change(item->data(kPathRole).toString()); });
-    connect(File1(), &QListWidget::itemClicked, this, [this] { File1_Click(); });
-    connect(File1(), &QListWidget::itemDoubleClicked, this, [this] { File1_DblClick(); });
+    connect(Dir1(), &ChoiceList::rowDoubleClicked, this,
+            [this](int row) { Dir1_Change(Dir1()->item(row)->data(kPathRole).toString()); });
+    connect(File1(), &ChoiceList::rowChosen, this, [this] { File1_Click(); });
+    connect(File1(), &ChoiceList::rowDoubleClicked, this, [this] { File1_DblClick(); });
     connect(control<QPushButton>(QStringLiteral("Command1(0)")), &QPushButton::clicked, this,
             [this] { Command1_Click(0); });
     connect(control<QPushButton>(QStringLiteral("Command1(1)")), &QPushButton::clicked, this,
@@ -134,13 +135,13 @@ Vlq2Form::~Vlq2Form()
     Form_Unload();
 }
 
-QListWidget *Vlq2Form::Dir1() const
+ChoiceList *Vlq2Form::Dir1() const
 {
-    return control<QListWidget>(QStringLiteral("Dir1"));
+    return control<ChoiceList>(QStringLiteral("Dir1"));
 }
-QListWidget *Vlq2Form::File1() const
+ChoiceList *Vlq2Form::File1() const
 {
-    return control<QListWidget>(QStringLiteral("File1"));
+    return control<ChoiceList>(QStringLiteral("File1"));
 }
 
 void Vlq2Form::Form_Load()

@@ -7,10 +7,10 @@
 #include <memory>
 
 class QComboBox;
-class QListWidget;
 
 namespace vlq {
 
+class ChoiceList;
 class PictureBox;
 class WavePlayer;
 
@@ -38,8 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QListWidget *Dir1() const;
-    QListWidget *File1() const;
+    ChoiceList *Dir1() const;
+    ChoiceList *File1() const;
     QString chosenPath() const;
     void Form_Unload();
 

@@ -131,7 +131,7 @@ Predeclared<Vlq3Form> g_instance;
 } // namespace
 
 Vlq3Form::Vlq3Form()
-    : ChildScreen(kDesign, kControls, kHelp), List1(control<QListWidget>(QStringLiteral("List1"))),
+    : ChildScreen(kDesign, kControls, kHelp), List1(control<ChoiceList>(QStringLiteral("List1"))),
       Label1(control<QLabel>(QStringLiteral("Label1"))),
       Text1(control<QLineEdit>(QStringLiteral("Text1"))),
       Text2(control<QLineEdit>(QStringLiteral("Text2"))),
@@ -146,7 +146,7 @@ Vlq3Form::Vlq3Form()
     for (QLineEdit *box : {Text1, Text2})
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    connect(List1, &ChoiceList::rowChosen, this, [this] { List1_Click(); });
     DBGrid1->onRowSelected = [this](int row) { DBGrid1_SelChange(row); };
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -171,13 +171,13 @@ void Vlq3Form::Form_Load()
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞの一覧を読めませんでした"), e);
     }
-    VLQ_3_DISP();
     Label1->clear();
     Text1->clear();
     Text2->clear();
     G.SEL_TITLE.clear();
     G.SEL_START.clear();
     G.SEL_END.clear();
+    VLQ_3_DISP();
 }
 
 void Vlq3Form::VLQ_3_DISP()
@@ -190,6 +190,15 @@ void Vlq3Form::VLQ_3_DISP()
     } catch (const SqlError &e) {
         DBGrid1->setRecords(columns, {});
         showDbError(QStringLiteral("ｽｹｼﾞｭｰﾙ一覧を読めませんでした"), e);
+    }
+    // The entry that 変更 and 削除 use shows as selected while it is stored.
+    for (int row = 0; row < DBGrid1->rows(); ++row) {
+        if (trimBlanks(DBGrid1->text(row, 0)) == G.SEL_TITLE &&
+            trimBlanks(DBGrid1->text(row, 1)) == G.SEL_START &&
+            trimBlanks(DBGrid1->text(row, 2)) == G.SEL_END) {
+            DBGrid1->setCurrentRowIndex(row);
+            break;
+        }
     }
 }
 

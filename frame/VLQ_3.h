@@ -5,13 +5,13 @@
 // The checks and writes live in frame/ScheduleEntries.
 
 #include "frame/ChildScreen.h"
+#include "frame/ChoiceList.h"
 #include "frame/ScheduleEntries.h"
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace vlq {
@@ -27,7 +27,7 @@ public:
     // Reads the grid afresh from the table.
     void VLQ_3_DISP();
 
-    QListWidget *List1;
+    ChoiceList *List1;
     QLabel *Label1;
     QLineEdit *Text1;
     QLineEdit *Text2;

@@ -188,13 +188,9 @@ void Vlq5Form::Command1_Click()
     }
     try {
         auto db = openOrThrow();
-        const QList<QSqlRecord> all = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") +
-                                                 G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' ;"));
-        if (all.isEmpty()) {
-            MsgBox(QStringLiteral("ﾃﾞｰﾀを全て削除されています"));
-            return;
-        }
-        if (all.first().value(0).toLongLong() < 2) {
+        // The last message stays, however many steps it has: without one the
+        // display has nothing to play, and no message can be made from nothing.
+        if (messageCount(*db) < 2) {
             MsgBox(QStringLiteral("ﾃﾞｰﾀを全て削除することはできません"));
             return;
         }

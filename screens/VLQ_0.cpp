@@ -198,6 +198,16 @@ bool hasSteps(const QString &group)
     return stepCount(*db, group) > 0;
 }
 
+// False also when the table cannot be read: the screen's own refusal follows.
+bool noMessageAtAll()
+{
+    try {
+        return messageCount(*openOrThrow()) == 0;
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 Form9_0 *VLQ_0()
@@ -211,8 +221,8 @@ void showVLQ_0()
 
 Form9_0::Form9_0() : ChildScreen(kDesign, kControls, kHelp)
 {
-    List1 = control<QListWidget>(QStringLiteral("List1"));
-    List2 = control<QListWidget>(QStringLiteral("List2"));
+    List1 = control<ChoiceList>(QStringLiteral("List1"));
+    List2 = control<ChoiceList>(QStringLiteral("List2"));
     DBGrid1 = control<ReadOnlyGrid>(QStringLiteral("DBGrid1"));
     Check1 = control<QCheckBox>(QStringLiteral("Check1"));
     Command1 = control<QPushButton>(QStringLiteral("Command1"));
@@ -222,10 +232,10 @@ Form9_0::Form9_0() : ChildScreen(kDesign, kControls, kHelp)
     Command5 = control<QPushButton>(QStringLiteral("Command5"));
     Command6 = control<QPushButton>(QStringLiteral("Command6"));
 
-    connect(List2, &QListWidget::currentRowChanged, this, [this] { List2_Click(); });
-    connect(List2, &QListWidget::itemDoubleClicked, this, [this] { Command5_Click(); });
-    connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { Command3_Click(); });
+    connect(List2, &ChoiceList::rowChosen, this, [this] { List2_Click(); });
+    connect(List2, &ChoiceList::rowDoubleClicked, this, [this] { Command5_Click(); });
+    connect(List1, &ChoiceList::rowChosen, this, [this] { List1_Click(); });
+    connect(List1, &ChoiceList::rowDoubleClicked, this, [this] { Command3_Click(); });
     DBGrid1->onRowSelected = [this](int row) { DBGrid1_SelChange(row); };
     DBGrid1->onRowDoubleClicked = [this](int) { DBGrid1_DblClick(); };
     connect(Command6, &QPushButton::clicked, this, &Form9_0::Command6_Click);
@@ -326,6 +336,8 @@ void Form9_0::List2_Click()
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
     }
     refreshGrid();
+    // The step the next add or delete uses shows as selected, where the message has it.
+    selectStep(G.CUR_ORDER);
 }
 
 void Form9_0::List1_Click()
@@ -430,13 +442,20 @@ void Form9_0::Check1_Click()
 void Form9_0::Command2_Click()
 {
     G.CUR_MES = selectedText(List2);
+    // With no message at all there is none to choose: the display is left idle.
     if (trimBlanks(G.CUR_MES).isEmpty()) {
-        MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
+        if (noMessageAtAll())
+            unloadMDIForm1();
+        else
+            MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
         return;
     }
     try {
         if (!hasSteps(G.CUR_MES)) {
-            MsgBox(messageMissing(G.CUR_MES));
+            if (noMessageAtAll())
+                unloadMDIForm1();
+            else
+                MsgBox(messageMissing(G.CUR_MES));
             return;
         }
     } catch (const SqlError &e) {

@@ -4,6 +4,7 @@
 // switch the schedule, start the display or go to the other settings screens.
 
 #include "frame/ChildScreen.h"
+#include "frame/ChoiceList.h"
 
 class QCheckBox;
 class QListWidget;
@@ -32,8 +33,8 @@ public:
     void Command3_Click(); // ﾒﾝﾃﾅﾝｽ (component message)
     void Command4_Click(); // ｽｹｼﾞｭｰﾘﾝｸﾞ
 
-    QListWidget *List1;
-    QListWidget *List2;
+    ChoiceList *List1;
+    ChoiceList *List2;
     ReadOnlyGrid *DBGrid1;
     QCheckBox *Check1;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6;

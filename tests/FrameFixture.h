@@ -70,18 +70,17 @@ public:
     }
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static void chooseMessage(Form9_0 *s, const QString &name)
+    // A click on the item, as a user chooses it.
+    static void clickItem(QListWidget *list, const QString &text)
     {
-        const auto found = s->List2->findItems(name, Qt::MatchExactly);
+        const auto found = list->findItems(text, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());
-        s->List2->setCurrentItem(found.first());
+        list->scrollToItem(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
     }
-    static void choosePart(Form9_0 *s, const QString &title)
-    {
-        const auto found = s->List1->findItems(title, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        s->List1->setCurrentItem(found.first());
-    }
+    static void chooseMessage(Form9_0 *s, const QString &name) { clickItem(s->List2, name); }
+    static void choosePart(Form9_0 *s, const QString &title) { clickItem(s->List1, title); }
     static void clickRow(ReadOnlyGrid *grid, int row)
     {
         grid->scrollTo(grid->model()->index(row, 0));

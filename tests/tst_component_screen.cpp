@@ -8,6 +8,7 @@
 #include "display/PictureBox.h"
 #include "display/VLQ_M.h"
 #include "frame/FileChoice.h"
+#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_F.h"
@@ -84,9 +85,11 @@ public:
         if (!title.isEmpty()) {
             const auto found = s0->List1->findItems(title, Qt::MatchExactly);
             if (found.isEmpty()) return nullptr;
-            s0->List1->setCurrentItem(found.first());
+            s0->List1->scrollToItem(found.first());
+            QTest::mouseClick(s0->List1->viewport(), Qt::LeftButton, {},
+                              s0->List1->visualItemRect(found.first()).center());
         }
-        s0->Command3_Click();
+        QTest::mouseClick(s0->Command3, Qt::LeftButton);
         settle();
         return VLQ_1();
     }
@@ -1028,23 +1031,23 @@ void TestComponentScreen::roundTripPlaysInDisplay()
 
     Form9_0 *s0 = VLQ_0();
     QVERIFY(s0);
-    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
-    s0->List2_Click();
-    s0->List1->setCurrentItem(s0->List1->findItems(u"往復"_qs, Qt::MatchExactly).first());
+    clickItem(s0->List2, u"睡眠薬"_qs);
+    clickItem(s0->List1, u"往復"_qs);
     f.sb.dialogs.inputs = {u"60000"_qs};
-    s0->Command6_Click();
+    QTest::mouseClick(s0->Command6, Qt::LeftButton);
     // The sample's own step goes, ours stays alone.
     const auto steps = f.sb.path(kDb);
     const QList<QStringList> before = test::rawRows(
         steps, u"SELECT 順番, ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬' ORDER BY 順番"_qs);
     QCOMPARE(before.size(), 2);
     const int sample = before.at(0).at(1) == u"睡眠薬" ? 0 : 1;
-    s0->DBGrid1_SelChange(sample);
-    s0->Command1_Click();
+    const QRect cell = s0->DBGrid1->visualRect(s0->DBGrid1->model()->index(sample, 1));
+    QTest::mouseClick(s0->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(s0->Command1, Qt::LeftButton);
     QCOMPARE(test::rawRows(steps, u"SELECT ﾒｯｾｰｼﾞ FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = '睡眠薬'"_qs),
              QList<QStringList>{{"往復"}});
-    s0->List2->setCurrentItem(s0->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly).first());
-    s0->Command2_Click();
+    clickItem(s0->List2, u"睡眠薬"_qs);
+    QTest::mouseClick(s0->Command2, Qt::LeftButton);
     f.settle();
     QVERIFY(!VLQ_F());
     Form1 *display = VLQ_M();

@@ -503,11 +503,12 @@ void tst_Messages::registration_data()
         << "Velquin"
         << "Command1" << ok << QStringList{ask, "ﾃﾞｰﾀを全て削除することはできません"}
         << QStringList{} << QStringList{"睡眠薬", "強壮剤", "ポケ(^^)"} << false << "Velquin" << -1;
-    QTest::newRow("the only message of two steps can go")
+    // Messages are counted, not steps: the last one stays.
+    QTest::newRow("the only message stays, also with two steps")
         << QStringList{"DELETE FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ <> 'Velquin'"} << "ﾍﾞﾙｸｲﾝ"
         << "Velquin"
-        << "Command1" << ok << QStringList{ask} << QStringList{}
-        << QStringList{"Velquin", "睡眠薬", "強壮剤", "ポケ(^^)"} << true << "" << -1;
+        << "Command1" << ok << QStringList{ask, "ﾃﾞｰﾀを全て削除することはできません"}
+        << QStringList{} << QStringList{"睡眠薬", "強壮剤", "ポケ(^^)"} << false << "Velquin" << -1;
     QTest::newRow("no name to delete")
         << QStringList{} << "ｱ"
         << " "

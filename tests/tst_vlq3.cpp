@@ -204,28 +204,38 @@ void tst_Vlq3::registerThroughTheScreen_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("chosen"); // the message clicked in the list first
 
     // 強壮剤 (0701-2259) is deleted first; 睡眠薬 2300-0700 stays.
     QTest::newRow("free range") << "1200"
                                 << "1300"
                                 << ""
-                                << "" << true;
-    QTest::newRow("encloses the stored night") << "2200"
-                                               << "0800" << kOverlap << "" << false;
+                                << "" << true << u"ポケ(^^)"_qs;
+    QTest::newRow("encloses the stored night")
+        << "2200"
+        << "0800" << kOverlap << "" << false << u"ポケ(^^)"_qs;
     QTest::newRow("inside the stored night") << "0600"
-                                             << "0630" << kOverlap << "" << false;
+                                             << "0630" << kOverlap << "" << false << u"ポケ(^^)"_qs;
     QTest::newRow("same times") << "1200"
-                                << "1200" << kSame << "Text1" << false;
-    QTest::newRow("three characters") << "930"
-                                      << "1000" << kFourDigits << "Text1" << false;
+                                << "1200" << kSame << "Text1" << false << u"ポケ(^^)"_qs;
+    QTest::newRow("three characters")
+        << "930"
+        << "1000" << kFourDigits << "Text1" << false << u"ポケ(^^)"_qs;
     QTest::newRow("letters") << "99AA"
-                             << "1000" << kFourDigits << "Text1" << false;
-    QTest::newRow("minute 60 in the end") << "1200"
-                                          << "2460" << kFourDigits << "Text2" << false;
+                             << "1000" << kFourDigits << "Text1" << false << u"ポケ(^^)"_qs;
+    QTest::newRow("minute 60 in the end")
+        << "1200"
+        << "2460" << kFourDigits << "Text2" << false << u"ポケ(^^)"_qs;
     QTest::newRow("apostrophe") << "12'0"
-                                << "1300" << u"ANKの(')は使用できません"_qs << "Text1" << false;
+                                << "1300" << u"ANKの(')は使用できません"_qs << "Text1" << false
+                                << u"ポケ(^^)"_qs;
     QTest::newRow("vertical bar") << "1200"
-                                  << "13|0" << u"ANKの(|)は使用できません"_qs << "Text2" << false;
+                                  << "13|0" << u"ANKの(|)は使用できません"_qs << "Text2" << false
+                                  << u"ポケ(^^)"_qs;
+    // An entry without a message would be stored unseen.
+    QTest::newRow("no message chosen")
+        << "1200"
+        << "1300" << u"ﾒｯｾｰｼﾞを選択して下さい"_qs << "" << false << QString();
 }
 
 void tst_Vlq3::registerThroughTheScreen()
@@ -235,12 +245,13 @@ void tst_Vlq3::registerThroughTheScreen()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QFETCH(bool, added);
+    QFETCH(QString, chosen);
 
     ScreenFixture f;
     f.exec({u"DELETE FROM ｽｹｼﾞｭｰﾙ WHERE ﾀｲﾄﾙ = '強壮剤'"_qs});
     Vlq3Form *s = f.open();
     const Rows before = f.table();
-    chooseMessage(s, u"ポケ(^^)"_qs);
+    if (!chosen.isEmpty()) chooseMessage(s, chosen);
     typeTimes(s, start, end);
     s->Command1->setFocus(); // somewhere else, so that a refusal visibly moves it
     s->Command2->click();
@@ -257,7 +268,7 @@ void tst_Vlq3::registerThroughTheScreen()
     }
     // The fields keep what was typed.
     QCOMPARE(s->Text1->text(), start);
-    QCOMPARE(s->Label1->text(), u"ポケ(^^)"_qs);
+    QCOMPARE(s->Label1->text(), chosen);
 }
 
 void tst_Vlq3::sameTimesNeedNoDatabase()
@@ -467,7 +478,8 @@ void tst_Vlq3::entryForNowIsPlayed()
     QVERIFY(messages && messages->Check1->isChecked());
     const auto sleep = messages->List2->findItems(u"睡眠薬"_qs, Qt::MatchExactly);
     QVERIFY(!sleep.isEmpty());
-    messages->List2->setCurrentItem(sleep.first());
+    QTest::mouseClick(messages->List2->viewport(), Qt::LeftButton, {},
+                      messages->List2->visualItemRect(sleep.first()).center());
     messages->Command2->click(); // 開始
     f.settle();
     QVERIFY(!VLQ_F());

@@ -258,6 +258,9 @@ void tst_Vlq3Entries::changeEntry_data()
     QTest::newRow("nothing selected")
         << QStringList{u""_qs, u""_qs, u""_qs} << QStringList{u"睡眠薬"_qs, u"2300"_qs, u"0600"_qs}
         << QList<Answer>{} << QStringList{QStringLiteral("変更ﾃﾞｰﾀを選択して下さい")} << kDefaults;
+    QTest::newRow("no message for the entry")
+        << sleep << QStringList{u""_qs, u"2300"_qs, u"0600"_qs} << QList<Answer>{}
+        << QStringList{QStringLiteral("ﾒｯｾｰｼﾞを選択して下さい")} << kDefaults;
     QTest::newRow("selected entry no longer stored")
         << QStringList{u"睡眠薬"_qs, u"2300"_qs, u"0600"_qs}
         << QStringList{u"睡眠薬"_qs, u"2300"_qs, u"0500"_qs} << QList<Answer>{}
