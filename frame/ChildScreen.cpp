@@ -277,9 +277,11 @@ void ChildScreen::moveControl(const QString &name, const TwipsRect &rect)
 void ChildScreen::centrePanel()
 {
     if (!m_panel) return;
+    // A maximised screen has no title bar here, so its outer size is the visible
+    // area: the offsets may lift the panel, but never past its top or left edge.
     TwipsRect r = m_rects.value(QStringLiteral("Picture1"));
-    r.left = Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X;
-    r.top = Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y;
+    r.left = std::max(0.0, Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X);
+    r.top = std::max(0.0, Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y);
     moveControl(QStringLiteral("Picture1"), r);
 }
 

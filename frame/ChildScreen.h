@@ -130,7 +130,7 @@ public:
     TwipsRect designedRect(const QString &name) const { return m_rects.value(name); }
     void moveControl(const QString &name, const TwipsRect &rect);
 
-    // Picture1 in the middle, offset by PICTURE_OFFSET_X/Y.
+    // Picture1 in the middle, offset by PICTURE_OFFSET_X/Y, never above or left of the screen.
     void centrePanel();
 
     // The help of an element, as the table gives it (nullptr: none).

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void controlListFollowsTheTable();
     void labelLines_data();
     void labelLines();
+    void panelIsCentred_data();
     void panelIsCentred();
     void helpBoxes_data();
     void helpBoxes();
@@ -159,19 +160,42 @@ void tst_Frame::labelLines()
     QCOMPARE(captionLines(label->text(), label->font(), label->contentsRect().width()), lines);
 }
 
+void tst_Frame::panelIsCentred_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("area"); // the frame's inner area, pixels
+    // 設定2's default size, 9840 x 7350 twips, less the window manager's title bar and edges.
+    const QSize seen(654, 465);
+    for (const char *screen : {"VLQ_0", "VLQ_1", "VLQ_2", "VLQ_3", "VLQ_5"}) {
+        QTest::addRow("%s, default size as seen", screen) << screen << seen;
+        QTest::addRow("%s, room to spare", screen) << screen << QSize(900, 700);
+        QTest::addRow("%s, too small", screen) << screen << QSize(500, 400);
+    }
+}
+
 void tst_Frame::panelIsCentred()
 {
+    QFETCH(QString, screen);
+    QFETCH(QSize, area);
     FrameFixture f;
-    Form9_0 *s = f.open();
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
     auto *sub = qobject_cast<QMdiSubWindow *>(s->parentWidget());
     QVERIFY(sub && sub->isMaximized());
-    for (const QSize size : {QSize(900, 700), QSize(500, 400)}) {
-        VLQ_F()->resize(size);
-        QCoreApplication::processEvents();
-        const double w = Twips::fromPx(sub->width()), h = Twips::fromPx(sub->height());
-        QCOMPARE(s->Picture1()->pos(),
-                 QPoint(Twips::toPx(w / 2 - 9615 / 2.0), Twips::toPx(h / 2 - 6975 / 2.0 - 140)));
-    }
+    VLQ_F()->resize(area);
+    QTRY_COMPARE(VLQ_F()->area()->viewport()->size(), area);
+    QTRY_COMPARE(sub->size(), area);
+    // In the middle, 140 twips higher, but never above or left of what the user sees.
+    const TwipsRect panel = s->designedRect(QStringLiteral("Picture1"));
+    const double w = Twips::fromPx(area.width()), h = Twips::fromPx(area.height());
+    const QPoint expected(Twips::toPx(std::max(0.0, w / 2 - panel.width / 2)),
+                          Twips::toPx(std::max(0.0, h / 2 - panel.height / 2 - 140)));
+    QCOMPARE(s->Picture1()->pos(), expected);
+    if (area.width() >= Twips::toPx(panel.width) && area.height() >= Twips::toPx(panel.height))
+        QVERIFY2(
+            sub->rect().contains(s->Picture1()->geometry()),
+            qPrintable(
+                QStringLiteral("panel at %1, %2").arg(s->Picture1()->x()).arg(s->Picture1()->y())));
 }
 
 void tst_Frame::helpBoxes_data()
