@@ -70,6 +70,8 @@ private Q_SLOTS:
     void frameLoadFatal();
     void frameCloseFailureKeepsAll();
     void frameCaptionAndOneScreen();
+    void frameTitleNamesTheScreen_data();
+    void frameTitleNamesTheScreen();
     void frameCloseKeptOpen_data();
     void frameCloseKeptOpen();
     void frameCloseSaves();
@@ -445,9 +447,68 @@ void tst_Frame::frameCaptionAndOneScreen()
 {
     FrameFixture f;
     f.open();
-    QCOMPARE(VLQ_F()->windowTitle(), QStringLiteral("Velquin V980628"));
+    QCOMPARE(VLQ_F()->Caption(), QStringLiteral("Velquin V980628"));
+    QCOMPARE(VLQ_F()->windowTitle(), QStringLiteral("Velquin V980628 - [ﾒｯｾｰｼﾞ設定]"));
     QCOMPARE(VLQ_F()->screens().size(), 1);
     QCOMPARE(VLQ_0()->windowTitle(), QStringLiteral("ﾒｯｾｰｼﾞ設定"));
+}
+
+void tst_Frame::frameTitleNamesTheScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("caption"); // in the frame's title
+    QTest::addColumn<QString>("back");    // the button that leaves; empty: none
+    QTest::addColumn<QString>("after");   // the caption then
+    QTest::newRow("message settings") << "VLQ_0"
+                                      << "ﾒｯｾｰｼﾞ設定"
+                                      << ""
+                                      << "";
+    QTest::newRow("component message") << "VLQ_1"
+                                       << "構成ﾒｯｾｰｼﾞ登録"
+                                       << "Command4"
+                                       << "ﾒｯｾｰｼﾞ設定";
+    QTest::newRow("choice of a sound") << "VLQ_2"
+                                       << "音選択"
+                                       << "Command1(1)"
+                                       << "構成ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("choice of a picture") << "VLQ_2(picture)"
+                                         << "絵選択"
+                                         << "Command1(1)"
+                                         << "構成ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("schedule") << "VLQ_3"
+                              << "ｽｹｼﾞｭｰﾙ登録"
+                              << "Command1"
+                              << "ﾒｯｾｰｼﾞ設定";
+    // The size window opens in normal state with a title bar of its own, over the
+    // component message screen that still fills the frame.
+    QTest::newRow("picture size") << "VLQ_4"
+                                  << "構成ﾒｯｾｰｼﾞ登録"
+                                  << ""
+                                  << "";
+    QTest::newRow("message registration") << "VLQ_5"
+                                          << "ﾒｯｾｰｼﾞ登録"
+                                          << "Command2"
+                                          << "ﾒｯｾｰｼﾞ設定";
+}
+
+void tst_Frame::frameTitleNamesTheScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, caption);
+    QFETCH(QString, back);
+    QFETCH(QString, after);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
+    const QString head = QStringLiteral("Velquin V980628");
+    QCOMPARE(VLQ_F()->windowTitle(), head + QStringLiteral(" - [") + caption + u']');
+    QCOMPARE(VLQ_F()->Caption(), head);
+    if (back.isEmpty()) return;
+    auto *button = s->control<QPushButton>(back);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    f.settle();
+    QTRY_COMPARE(VLQ_F()->windowTitle(), head + QStringLiteral(" - [") + after + u']');
 }
 
 void tst_Frame::frameCloseKeptOpen_data()
