@@ -61,6 +61,8 @@ private Q_SLOTS:
     void helpBoxes();
     void selectAllOnFocus_data();
     void selectAllOnFocus();
+    void textBoxShowsItsStart_data();
+    void textBoxShowsItsStart();
     void framePlace_data();
     void framePlace();
     void frameSizeStaysUsable_data();
@@ -316,6 +318,73 @@ void tst_Frame::selectAllOnFocus()
         focusControl(s, 3); // Text2 is the fourth control
     QVERIFY(s->Text2->hasFocus());
     QCOMPARE(s->Text2->selectedText(), QStringLiteral("ﾍﾞﾙｸｲﾝ睡眠"));
+}
+
+namespace {
+
+// The box as the user sees it matches the same box showing its text from the start.
+bool showsStart(QLineEdit *box)
+{
+    QLineEdit same(box->text(), box->parentWidget());
+    same.setGeometry(box->geometry());
+    same.setFont(box->font());
+    same.setPalette(box->palette());
+    same.setCursorPosition(0);
+    return box->grab().toImage() == same.grab().toImage();
+}
+
+} // namespace
+
+void tst_Frame::textBoxShowsItsStart_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("how");  // filled; tab or click away after the focus; typed
+    QTest::addColumn<QString>("text"); // what the box holds then
+    QTest::newRow("filled by the screen") << "Text1(0)"
+                                          << "filled"
+                                          << "こころがやすらぐ";
+    QTest::newRow("left with Tab") << "Text1(0)"
+                                   << "tab"
+                                   << "こころがやすらぐ";
+    QTest::newRow("left with a click") << "Text1(0)"
+                                       << "click"
+                                       << "こころがやすらぐ";
+    QTest::newRow("typed, then left") << "Text3"
+                                      << "typed"
+                                      << "ﾍﾞﾙｸｲﾝ_100 and a reading that goes on and on";
+}
+
+void tst_Frame::textBoxShowsItsStart()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(QStringLiteral("VLQ_1"));
+    QVERIFY(s);
+    VLQ_F()->show();
+    QApplication::setActiveWindow(VLQ_F());
+    QVERIFY(QTest::qWaitForWindowActive(VLQ_F()));
+    auto *e = s->control<QLineEdit>(box);
+    auto *other = s->control<QLineEdit>(QStringLiteral("Text2"));
+    QVERIFY(e && other);
+    if (how != u"filled") {
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        QTRY_VERIFY(e->hasFocus());
+        if (how == u"typed") {
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClicks(e, QStringLiteral(" and a reading that goes on and on"));
+        }
+        if (how == u"tab")
+            QTest::keyClick(e, Qt::Key_Tab);
+        else
+            QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        QTRY_VERIFY(!e->hasFocus());
+    }
+    QCOMPARE(e->text(), text);
+    QVERIFY2(QFontMetrics(e->font()).horizontalAdvance(text) > e->contentsRect().width(),
+             "the text fits its box: nothing to see");
+    QVERIFY(showsStart(e));
 }
 
 void tst_Frame::framePlace_data()
