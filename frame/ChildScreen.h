@@ -11,8 +11,9 @@
 //
 // Conventions every screen shares: the panel Picture1 centred with the program's
 // offsets on every resize, Shift + right click help from the screen's help
-// table, text boxes that select their whole text on focus, and a control list
-// in creation order for the forbidden-character check.
+// table (whose titles and texts are also what screen readers hear), text boxes
+// that select their whole text on focus, and a control list in creation order
+// for the forbidden-character check.
 
 #include <QColor>
 #include <QHash>
@@ -138,6 +139,9 @@ public:
     // Shows the help box of the element under a Shift + right click.
     bool showHelpFor(QWidget *widget);
 
+    // The label that names a control for screen readers (as QLabel::setBuddy).
+    void labelFor(const QString &control, const QString &label);
+
     // Closes this screen (the hand-over then shows the next one).
     void unload();
     bool isUnloaded() const { return m_unloaded; }
@@ -149,6 +153,8 @@ protected:
 
 private:
     QWidget *build(const ControlRow &row);
+    // Accessible names and descriptions from the help table.
+    void nameControls(std::span<const ControlRow> controls);
     void applyLook(QWidget *w, const Look &look, bool filled);
     void watch(QWidget *w);
     QString elementOf(QWidget *w) const;

@@ -19,9 +19,11 @@
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void selectAllOnFocus();
     void textBoxShowsItsStart_data();
     void textBoxShowsItsStart();
+    void accessibleNames_data();
+    void accessibleNames();
     void framePlace_data();
     void framePlace();
     void frameSizeStaysUsable_data();
@@ -385,6 +389,77 @@ void tst_Frame::textBoxShowsItsStart()
     QVERIFY2(QFontMetrics(e->font()).horizontalAdvance(text) > e->contentsRect().width(),
              "the text fits its box: nothing to see");
     QVERIFY(showsStart(e));
+}
+
+void tst_Frame::accessibleNames_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("labels"); // control=label, as the screen shows them side by side
+    QTest::newRow("message settings") << "VLQ_0" << QStringList{};
+    QTest::newRow("component message")
+        << "VLQ_1" << QStringList{"Text3=Label5", "Text2=Label2",   "Text6=Label6",
+                                  "Text7=Label8", "Text4=Label3",   "Text5=Label7",
+                                  "Text9=Label9", "Text10=Label11", "Text8=Label10"};
+    QTest::newRow("file choice") << "VLQ_2(picture)" << QStringList{"Drive1=Label1(0)"};
+    // Label2(1) names both time fields at once; their own names are the words it shows.
+    QTest::newRow("schedule") << "VLQ_3" << QStringList{};
+    QTest::newRow("picture size") << "VLQ_4" << QStringList{};
+    QTest::newRow("message registration")
+        << "VLQ_5" << QStringList{"Text1=Label1(0)", "Text2=Label1(1)"};
+}
+
+void tst_Frame::accessibleNames()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, labels);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
+    QList<QWidget *> controls = controlList(s);
+    if (s->Picture1()) controls << s->Picture1();
+    if (QWidget *drive = s->findChild<QWidget *>(QStringLiteral("Drive1"))) controls << drive;
+    QHash<QString, QString> seen; // name -> the control that has it
+    for (QWidget *w : controls) {
+        const QString element = w->objectName();
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        const QString name = a->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(element + u" has no name"_qs));
+        // Only a label and the box it names may share a name.
+        QWidget *before = s->findChild<QWidget *>(seen.value(name));
+        const auto labels = [](QWidget *l, QWidget *box) {
+            return qobject_cast<QLabel *>(l) && qobject_cast<QLabel *>(l)->buddy() == box;
+        };
+        QVERIFY2(!seen.contains(name) || labels(before, w) || labels(w, before),
+                 qPrintable(u"%1 and %2 are both \"%3\""_qs.arg(seen.value(name), element, name)));
+        seen.insert(name, element);
+        // The help names the element and explains it; a caption the user sees is read too.
+        if (const HelpEntry *h = s->helpFor(element)) {
+            QCOMPARE(a->text(QAccessible::Description), h->lines.join(u'\n'));
+            const QString shown =
+                qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text()
+                : qobject_cast<QLabel *>(w)        ? qobject_cast<QLabel *>(w)->text()
+                : qobject_cast<QGroupBox *>(w)     ? qobject_cast<QGroupBox *>(w)->title()
+                                                   : QString();
+            QVERIFY2(name.contains(shown.isEmpty() ? h->title : shown),
+                     qPrintable(element + u": "_qs + name));
+        }
+    }
+    for (const QString &pair : labels) {
+        const QStringList p = pair.split(u'=');
+        QWidget *w = s->findChild<QWidget *>(p.at(0));
+        QVERIFY(w);
+        const auto rel = QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label);
+        QStringList by;
+        for (const auto &[other, kind] : rel)
+            by << other->object()->objectName();
+        QVERIFY2(by.contains(p.at(1)), qPrintable(pair + u": labelled by "_qs + by.join(u", ")));
+        // The label still shows its text as designed.
+        auto *label = s->control<QLabel>(p.at(1));
+        QVERIFY(label && !label->text().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                 label->text());
+    }
 }
 
 void tst_Frame::framePlace_data()
