@@ -51,7 +51,8 @@ QString displayTitle(const QString &part)
         .arg(part);
 }
 const QString kMessageBox = QStringLiteral("^Velquin$");
-const QString kFrame = QStringLiteral("^Velquin V\\d{6}$");
+// The frame with the message selection screen: its title names the screen.
+const QString kFrame = QStringLiteral("^Velquin V\\d{6} - \\[ﾒｯｾｰｼﾞ設定\\]$");
 
 // Pixels above the bottom rows (where the 設定 button is) that the test accepts.
 template <class Accept> int countPixels(const QImage &image, Accept accept)
