@@ -47,11 +47,16 @@ std::optional<QString> boxText(QWidget *w)
 }
 
 // A click places the cursor after the focus arrived; the selection is made
-// again when that click ends.
+// again when that click ends. Without the focus the box shows the start of its
+// text: a text longer than the box would otherwise show its end, where filling
+// or editing left the cursor.
 class SelectOnFocus final : public QObject
 {
 public:
-    explicit SelectOnFocus(QLineEdit *box) : QObject(box), m_box(box) {}
+    explicit SelectOnFocus(QLineEdit *box) : QObject(box), m_box(box)
+    {
+        connect(box, &QLineEdit::cursorPositionChanged, this, [this] { showStart(); });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -71,9 +76,27 @@ protected:
                 return true;
             }
             break;
-        case QEvent::FocusOut:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod: {
+            // Typing moves the cursor, with or without the focus.
+            const bool outer = m_typing;
+            m_typing = true;
+            const bool done = m_box->event(event);
+            m_typing = outer;
+            return done;
+        }
+        case QEvent::FocusOut: {
             m_fromClick = false;
+            // Qt keeps the selection when the window or a menu takes the focus
+            // for a moment; the box then shows it again on its return.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                m_box->event(event);
+                m_box->setCursorPosition(0);
+                return true;
+            }
             break;
+        }
         default:
             break;
         }
@@ -81,8 +104,15 @@ protected:
     }
 
 private:
+    void showStart()
+    {
+        if (!m_typing && !m_box->hasFocus() && m_box->cursorPosition() != 0)
+            m_box->setCursorPosition(0);
+    }
+
     QLineEdit *m_box;
     bool m_fromClick = false;
+    bool m_typing = false;
 };
 
 } // namespace

@@ -24,6 +24,7 @@ void SEL_ALL(QLineEdit *box);
 
 // The box selects its whole text whenever it gains the focus: by Tab, by a
 // mouse click (which would otherwise place the cursor) or from the program.
+// Without the focus it shows the start of its text.
 void selectAllOnFocus(QLineEdit *box);
 
 } // namespace vlq

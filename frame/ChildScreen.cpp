@@ -9,6 +9,8 @@
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -110,6 +112,47 @@ protected:
     }
 };
 
+// A label reads as what it shows; one that shows nothing (a colour cell, the
+// chosen message before a choice) by the name it was given.
+class CaptionAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CaptionAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *label = static_cast<const QLabel *>(widget());
+        if (t == QAccessible::Name && !label->text().isEmpty()) return label->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto out = QAccessibleWidget::relations(match);
+        const auto *label = static_cast<const QLabel *>(widget());
+        if ((match & QAccessible::Labelled) && label->buddy())
+            out.append(
+                {QAccessible::queryAccessibleInterface(label->buddy()), QAccessible::Labelled});
+        return out;
+    }
+};
+
+QAccessibleInterface *captionAccessible(const QString &, QObject *object)
+{
+    auto *caption = dynamic_cast<Caption *>(object);
+    return caption ? new CaptionAccessible(caption) : nullptr;
+}
+
+// The words a control shows of its own, to be read with its name.
+QString shownText(const ControlRow &row)
+{
+    return row.kind == Kind::TextBox || row.kind == Kind::ListBox || row.kind == Kind::Grid ||
+                   row.kind == Kind::Picture
+               ? QString()
+               : row.text;
+}
+
 } // namespace
 
 ChildScreen::ChildScreen(const ScreenDesign &design, std::span<const ControlRow> controls,
@@ -153,6 +196,64 @@ ChildScreen::ChildScreen(const ScreenDesign &design, std::span<const ControlRow>
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (qsizetype i = 1; i < tabbed.size(); ++i)
         setTabOrder(tabbed.at(i - 1).second, tabbed.at(i).second);
+    nameControls(controls);
+}
+
+void ChildScreen::nameControls(std::span<const ControlRow> controls)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(captionAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    // The help's title names an element; the screen's own help names the screen,
+    // so what the element shows names it better. Elements of one array that would
+    // share a name are told apart by their number.
+    const auto nameOf = [this](const ControlRow &row) {
+        const HelpEntry *h = helpFor(row.name);
+        const QString shown = shownText(row);
+        if (!h) return shown;
+        if (h->elements.contains(objectName())) return shown.isEmpty() ? h->title : shown;
+        return shown.isEmpty() || h->title.contains(shown) ? h->title : h->title + u' ' + shown;
+    };
+    QHash<QString, int> uses;
+    for (const ControlRow &row : controls)
+        ++uses[nameOf(row)];
+    for (const ControlRow &row : controls) {
+        QWidget *w = m_byName.value(row.name);
+        if (!w) continue;
+        QString name = nameOf(row);
+        const int index = splitArrayName(row.name).second;
+        if (uses.value(name) > 1 && index >= 0) name += u' ' + QString::number(index + 1);
+        w->setAccessibleName(name);
+        if (const HelpEntry *h = helpFor(row.name))
+            w->setAccessibleDescription(h->lines.join(u'\n'));
+    }
+    const auto describe = [this](QWidget *w, const QString &element, const QString &name) {
+        if (!w) return;
+        const HelpEntry *h = helpFor(element);
+        w->setAccessibleName(name.isEmpty() && h ? h->title : name);
+        if (h) w->setAccessibleDescription(h->lines.join(u'\n'));
+    };
+    describe(this, objectName(), m_design.caption);
+    describe(m_panel, QStringLiteral("Picture1"), {});
+    // A screen may take another caption at its load (絵選択 or 音選択).
+    connect(this, &QWidget::windowTitleChanged, this,
+            [this](const QString &title) { setAccessibleName(title); });
+}
+
+void ChildScreen::labelFor(const QString &control, const QString &label)
+{
+    // The label is drawn by the screen itself, so a buddy changes nothing it shows;
+    // a mnemonic "&" would still make a shortcut of it, so such a label stays alone.
+    auto *l = this->control<QLabel>(label);
+    QWidget *w = m_byName.value(control);
+    if (!w) w = findChild<QWidget *>(control);
+    if (!l || !w) return;
+    if (!l->text().contains(u'&')) l->setBuddy(w);
+    // A control without help of its own is called what its label says.
+    if (w->accessibleName().isEmpty()) w->setAccessibleName(l->text());
 }
 
 ChildScreen::~ChildScreen() = default;
@@ -278,9 +379,11 @@ void ChildScreen::moveControl(const QString &name, const TwipsRect &rect)
 void ChildScreen::centrePanel()
 {
     if (!m_panel) return;
+    // A maximised screen has no title bar here, so its outer size is the visible
+    // area: the offsets may lift the panel, but never past its top or left edge.
     TwipsRect r = m_rects.value(QStringLiteral("Picture1"));
-    r.left = Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X;
-    r.top = Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y;
+    r.left = std::max(0.0, Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X);
+    r.top = std::max(0.0, Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y);
     moveControl(QStringLiteral("Picture1"), r);
 }
 

@@ -11,8 +11,9 @@
 //
 // Conventions every screen shares: the panel Picture1 centred with the program's
 // offsets on every resize, Shift + right click help from the screen's help
-// table, text boxes that select their whole text on focus, and a control list
-// in creation order for the forbidden-character check.
+// table (whose titles and texts are also what screen readers hear), text boxes
+// that select their whole text on focus, and a control list in creation order
+// for the forbidden-character check.
 
 #include <QColor>
 #include <QHash>
@@ -130,13 +131,16 @@ public:
     TwipsRect designedRect(const QString &name) const { return m_rects.value(name); }
     void moveControl(const QString &name, const TwipsRect &rect);
 
-    // Picture1 in the middle, offset by PICTURE_OFFSET_X/Y.
+    // Picture1 in the middle, offset by PICTURE_OFFSET_X/Y, never above or left of the screen.
     void centrePanel();
 
     // The help of an element, as the table gives it (nullptr: none).
     const HelpEntry *helpFor(const QString &element) const;
     // Shows the help box of the element under a Shift + right click.
     bool showHelpFor(QWidget *widget);
+
+    // The label that names a control for screen readers (as QLabel::setBuddy).
+    void labelFor(const QString &control, const QString &label);
 
     // Closes this screen (the hand-over then shows the next one).
     void unload();
@@ -149,6 +153,8 @@ protected:
 
 private:
     QWidget *build(const ControlRow &row);
+    // Accessible names and descriptions from the help table.
+    void nameControls(std::span<const ControlRow> controls);
     void applyLook(QWidget *w, const Look &look, bool filled);
     void watch(QWidget *w);
     QString elementOf(QWidget *w) const;

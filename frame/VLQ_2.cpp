@@ -111,6 +111,8 @@ Vlq2Form::Vlq2Form() : ChildScreen(kDesign, kControls, kHelp)
     m_drive->setGeometry(toPx({120, 480, 4000, 390}));
     m_drive->installEventFilter(this);
     setTabOrder(m_drive, Dir1());
+    // The drive list has no help of its own: the label above it names it.
+    labelFor(QStringLiteral("Drive1"), QStringLiteral("Label1(0)"));
 
     auto *frame = control<QWidget>(QStringLiteral("Picture2"));
     auto *layout = new QVBoxLayout(frame);

@@ -119,6 +119,8 @@ Vlq5Form::Vlq5Form() : ChildScreen(kDesign, kControls, kHelp)
     Command1 = control<QPushButton>(QStringLiteral("Command1"));
     Command2 = control<QPushButton>(QStringLiteral("Command2"));
     Command3 = control<QPushButton>(QStringLiteral("Command3"));
+    labelFor(QStringLiteral("Text1"), QStringLiteral("Label1(0)"));
+    labelFor(QStringLiteral("Text2"), QStringLiteral("Label1(1)"));
     connect(Command3, &QPushButton::clicked, this, &Vlq5Form::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &Vlq5Form::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Vlq5Form::Command2_Click);

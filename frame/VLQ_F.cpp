@@ -45,19 +45,26 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("MDIForm1"));
+    setWindowTitle(m_caption);
     m_area->setObjectName(QStringLiteral("MDIClient"));
     m_area->setBackground(palette().brush(QPalette::Dark)); // the workspace colour
     // A screen opened in normal state (the picture size window) stays so.
     m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this] { showScreenCaption(); });
     setMinimumSize(320, 240);
     setOuterGeometry({1140, 1575, 7410, 3765});
 }
 
+MDIForm1::~MDIForm1()
+{
+    m_going = true;
+}
+
 bool MDIForm1::Form_Load()
 {
-    setWindowTitle(applicationTitle() + versionSuffix());
+    m_caption = applicationTitle() + versionSuffix();
+    showScreenCaption();
     const auto place = loadFramePlace(screenTwips(true), screenTwips(false));
     if (!place) return false;
     setOuterGeometry(*place);
@@ -69,6 +76,9 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
     QMdiSubWindow *sub = m_area->addSubWindow(screen);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
+    // A screen may name itself at its load (絵選択 or 音選択); one that goes names the next.
+    connect(screen, &QWidget::windowTitleChanged, this, [this] { showScreenCaption(); });
+    connect(sub, &QObject::destroyed, this, [this] { showScreenCaption(); });
     // The screens have no icon (the frame would otherwise lend them Qt's own).
     QPixmap none(16, 16);
     none.fill(Qt::transparent);
@@ -86,7 +96,23 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
         sub->show();
     screen->centrePanel();
     m_area->setActiveSubWindow(sub);
+    showScreenCaption();
     return sub;
+}
+
+void MDIForm1::showScreenCaption()
+{
+    if (m_going) return;
+    // The screen in front that fills the frame; a window in normal state (the picture
+    // size) has a title bar of its own.
+    const ChildScreen *shown = nullptr;
+    const QList<QMdiSubWindow *> order = m_area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = order.rbegin(); it != order.rend() && !shown; ++it) {
+        const auto *s = qobject_cast<const ChildScreen *>((*it)->widget());
+        if (s && !s->isUnloaded() && (*it)->isMaximized()) shown = s;
+    }
+    setWindowTitle(shown ? m_caption + QStringLiteral(" - [") + shown->windowTitle() + u']'
+                         : m_caption);
 }
 
 QList<ChildScreen *> MDIForm1::screens() const

@@ -19,9 +19,13 @@ class MDIForm1 final : public QMainWindow
 {
 public:
     MDIForm1();
+    ~MDIForm1() override;
 
     // Caption and stored place; false when the program ended instead.
     bool Form_Load();
+    // The frame's own caption; its title adds the caption of the screen shown, as
+    // a maximised child's caption joins its frame's: "Velquin V980628 - [ﾒｯｾｰｼﾞ設定]".
+    QString Caption() const { return m_caption; }
 
     // Puts the screen into a child window (maximised unless its design says otherwise) and loads
     // it.
@@ -47,8 +51,11 @@ protected:
 
 private:
     QSize clientFor(double outerWidth, double outerHeight) const;
+    void showScreenCaption();
 
     QMdiArea *m_area;
+    QString m_caption = QStringLiteral("MDIForm1");
+    bool m_going = false; // the frame is being destroyed with its screens
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;
     bool m_frameFitted = false;
 };

@@ -3,10 +3,14 @@
 #include "platform/Runtime.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include <cstdio>
@@ -15,6 +19,18 @@ namespace vlq {
 
 namespace {
 QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+// The window manager writes the title in its own font, centred between the
+// window's icon and its buttons, and shortens a title that lacks the room. The
+// platform's title font in bold stands for that font; the room of three buttons,
+// each about a line high, goes on either side.
+int titleBarWidth(const QString &title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 6 * metrics.height();
+}
 
 struct TicksPaused
 {
@@ -32,6 +48,11 @@ Answer QtDialogs::messageBox(const QString &text, Buttons buttons, const QString
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText); // the text may hold names from the database
     box.setDefaultButton(QMessageBox::Ok);
+    // A short text would make the box too narrow for its title: the box takes the
+    // width of its layout, so a spacer across it widens the whole box.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
@@ -44,6 +65,7 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(forDisplay(prompt));
     box.setTextValue(defaultText);
+    box.setMinimumWidth(titleBarWidth(title));
     // Neither markup nor a buddy's mnemonic: an "&" of the prompt stays an "&".
     // The dialog joins label and line edit when it lays itself out, so that comes first.
     box.adjustSize();

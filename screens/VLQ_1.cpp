@@ -253,9 +253,24 @@ Form9_2::Form9_2() : ChildScreen(kDesign, controls(), kHelp)
 {
     for (int k = 0; k < palette::kCells; ++k)
         control<QLabel>(indexed(u"Label1", k))->setFrameStyle(QFrame::Box | QFrame::Plain);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         Label4(i)->setAutoFillBackground(true);
+        // Each swatch shows the colour of the option beside it.
+        Label4(i)->setAccessibleName(Label4(i)->accessibleName().section(u' ', 0, 0) + u' ' +
+                                     control<QRadioButton>(indexed(u"Option1", i))->text() +
+                                     QStringLiteral("の色"));
+    }
     m_colors.fill(kSwatchDesignColor);
+    for (const auto &[box, label] : {std::pair{u"Text3", u"Label5"},
+                                     {u"Text2", u"Label2"},
+                                     {u"Text6", u"Label6"},
+                                     {u"Text7", u"Label8"},
+                                     {u"Text4", u"Label3"},
+                                     {u"Text5", u"Label7"},
+                                     {u"Text9", u"Label9"},
+                                     {u"Text10", u"Label11"},
+                                     {u"Text8", u"Label10"}})
+        labelFor(QString::fromUtf16(box), QString::fromUtf16(label));
     control<QRadioButton>(QStringLiteral("Option1(4)"))->setChecked(true);
     control<QRadioButton>(QStringLiteral("Option2(2)"))->setChecked(true);
 

@@ -9,12 +9,20 @@
 #include "db/Messages.h"
 #include "display/VLQ_M.h"
 #include "frame/ReadOnlyGrid.h"
+#include "frame/VLQ_2.h"
+#include "frame/VLQ_3.h"
+#include "frame/VLQ_4.h"
+#include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
 #include "platform/Fonts.h"
 #include "screens/VLQ_0.h"
+#include "screens/VLQ_1.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 namespace vlq::test {
@@ -74,13 +82,52 @@ public:
     static void clickItem(QListWidget *list, const QString &text)
     {
         const auto found = list->findItems(text, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
         list->scrollToItem(found.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(found.first()).center());
     }
     static void chooseMessage(Form9_0 *s, const QString &name) { clickItem(s->List2, name); }
     static void choosePart(Form9_0 *s, const QString &title) { clickItem(s->List1, title); }
+    // The frame opened on the message selection screen, then the screen named
+    // ("VLQ_0" … "VLQ_5") reached with the clicks a user makes: the component message
+    // screen on Velquin_100, the file choice for a sound, or for a picture and then
+    // the size window with the sample picture. nullptr when the way is blocked.
+    ChildScreen *openScreen(const QString &module)
+    {
+        sb.copySampleMedia();
+        G.SCHEDULE_MODE = 1; // the scheduling button is available
+        Form9_0 *s0 = open();
+        if (!s0 || module == u"VLQ_0") return s0;
+        const auto click = [this](QWidget *w) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            settle();
+        };
+        if (module == u"VLQ_3") {
+            click(s0->Command4);
+            return VLQ_3();
+        }
+        if (module == u"VLQ_5") {
+            click(s0->Command5);
+            return VLQ_5();
+        }
+        clickItem(s0->List1, QStringLiteral("Velquin_100"));
+        click(s0->Command3);
+        Form9_2 *s1 = VLQ_1();
+        if (!s1 || module == u"VLQ_1") return s1;
+        const bool picture = module == u"VLQ_4" || module == u"VLQ_2(picture)";
+        auto *tick = s1->control<QCheckBox>(QStringLiteral("Check1(3)"));
+        if (picture && !tick->isChecked()) click(tick);
+        auto *field =
+            s1->control<QLineEdit>(picture ? QStringLiteral("Text1(3)") : QStringLiteral("Text9"));
+        QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+        settle();
+        Vlq2Form *s2 = VLQ_2();
+        if (!s2 || module != u"VLQ_4") return s2;
+        clickItem(s2->control<QListWidget>(QStringLiteral("File1")), QStringLiteral("Velquin.BMP"));
+        click(s2->control<QPushButton>(QStringLiteral("Command1(0)")));
+        return VLQ_4();
+    }
     static void clickRow(ReadOnlyGrid *grid, int row)
     {
         grid->scrollTo(grid->model()->index(row, 0));

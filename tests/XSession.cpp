@@ -227,6 +227,19 @@ QRect Program::geometry(const QString &window)
     return r;
 }
 
+QMargins Program::frameExtents(const QString &window)
+{
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QString out =
+        QString::fromUtf8(run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                        QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const qsizetype eq = out.indexOf(u'=');
+    const QStringList v = eq < 0 ? QStringList() : out.mid(eq + 1).split(u',');
+    if (v.size() != 4) return {};
+    return QMargins(v.at(0).trimmed().toInt(), v.at(2).trimmed().toInt(), v.at(1).trimmed().toInt(),
+                    v.at(3).trimmed().toInt());
+}
+
 QImage Program::grab(const QString &window)
 {
     return QImage::fromData(

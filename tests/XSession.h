@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -56,6 +57,8 @@ public:
     static QString title(const QString &window);  // as the window manager shows it
     static QString name(const QString &window);   // _NET_WM_NAME, as the program set it
     static QRect geometry(const QString &window); // the client area, on the screen
+    // What the window manager adds around the client area (its title bar is the top).
+    static QMargins frameExtents(const QString &window);
     static QImage grab(const QString &window);    // the client area's pixels
     static void key(const QString &window, const QString &keys);
     static void type(const QString &window, const QString &text);

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void fatalStartEndsTheProcess_data();
     void fatalStartEndsTheProcess();
     void titlesAreTheCaptionsAlone();
+    void frameTitleFollowsTheScreen();
     void scheduleUnderX_data();
     void scheduleUnderX();
 };
@@ -39,6 +42,7 @@ private Q_SLOTS:
 namespace {
 
 using vlq::test::Program;
+using vlq::test::xdotool;
 
 // The display window's title: the component message, the version, date and time, and nothing more.
 QString displayTitle(const QString &part)
@@ -47,7 +51,8 @@ QString displayTitle(const QString &part)
         .arg(part);
 }
 const QString kMessageBox = QStringLiteral("^Velquin$");
-const QString kFrame = QStringLiteral("^Velquin V\\d{6}$");
+// The frame with the message selection screen: its title names the screen.
+const QString kFrame = QStringLiteral("^Velquin V\\d{6} - \\[ﾒｯｾｰｼﾞ設定\\]$");
 
 // Pixels above the bottom rows (where the 設定 button is) that the test accepts.
 template <class Accept> int countPixels(const QImage &image, Accept accept)
@@ -83,6 +88,36 @@ QRect listBox(const QImage &image, int maxX)
         if (best >= maxX / 2) box |= QRect(bestStart, y, best, 1);
     }
     return box;
+}
+
+// A point of a settings screen's panel (twips inside it) in the frame's client area,
+// the panel centred as the screens place it: 140 twips above the middle, never past
+// the top or left edge.
+QPoint onPanel(const QRect &client, const QSizeF &panel, double x, double y)
+{
+    using vlq::Twips::fromPx;
+    const double left = std::max(0.0, fromPx(client.width()) / 2.0 - panel.width() / 2);
+    const double top = std::max(0.0, fromPx(client.height()) / 2.0 - panel.height() / 2 - 140);
+    return QPoint(vlq::Twips::toPx(left + x), vlq::Twips::toPx(top + y));
+}
+
+// The whole title fits the box's title bar: in the window manager's title font (openbox's
+// own default, sans 8 bold) the title is centred, with the window's icon on one side and
+// three buttons on the other, each about as wide as the title bar is high.
+void titleFits(const QString &box, const QString &title)
+{
+    const QMargins frame = Program::frameExtents(box);
+    QVERIFY(frame.top() > 0);
+    const int outer = Program::geometry(box).width() + frame.left() + frame.right();
+    QFont font(QStringLiteral("Sans"));
+    font.setPointSizeF(8);
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(title) + 6 * frame.top();
+    QVERIFY2(outer >= needed, qPrintable(QStringLiteral("%1: the box is %2 pixels wide, its title "
+                                                        "needs %3")
+                                             .arg(title)
+                                             .arg(outer)
+                                             .arg(needed)));
 }
 
 } // namespace
@@ -363,7 +398,78 @@ void tst_E2E::titlesAreTheCaptionsAlone()
         return Program::name(w).startsWith(vlq::applicationTitle() + vlq::versionSuffix());
     });
     QVERIFY(!frame.isEmpty());
-    QCOMPARE(Program::name(frame), vlq::applicationTitle() + vlq::versionSuffix());
+    QCOMPARE(Program::name(frame),
+             vlq::applicationTitle() + vlq::versionSuffix() + u" - [ﾒｯｾｰｼﾞ設定]"_qs);
+}
+
+void tst_E2E::frameTitleFollowsTheScreen()
+{
+    if (vlq::test::xDisplay().isEmpty()) QSKIP("no private X server (the test command starts one)");
+    const QString folder = vlq::test::makeFolder(true, true);
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { vlq::test::removeFolder(folder); });
+    Program p(folder);
+    QVERIFY(p.start());
+    const QString form = p.waitWindow(
+        [](const QString &w) { return Program::name(w).startsWith(u"Velquin_100"_qs); });
+    QVERIFY2(!form.isEmpty(), qPrintable(p.output()));
+    const QRect display = Program::geometry(form);
+    Program::click(form, QPoint(display.width() - 8, display.height() - 8)); // 設定
+    const QString head = vlq::applicationTitle() + vlq::versionSuffix();
+    const auto titled = [&](const QString &caption) { return head + u" - ["_qs + caption + u']'; };
+    const QString frame =
+        p.waitWindow([&](const QString &w) { return Program::name(w).startsWith(head); });
+    QVERIFY2(!frame.isEmpty(), qPrintable(p.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ﾒｯｾｰｼﾞ設定"_qs), 5000);
+    // The frame at the size 設定2 keeps, 9840 x 7350 twips, title bar and edges included.
+    const QMargins edges = Program::frameExtents(frame);
+    QTRY_COMPARE_WITH_TIMEOUT(Program::geometry(frame).size().grownBy(edges),
+                              QSize(vlq::Twips::toPx(9840), vlq::Twips::toPx(7350)), 5000);
+    const QRect client = Program::geometry(frame);
+    const QSizeF panel0(9615, 6975), panel1(9615, 6975), panel2(9615, 6960), panel3(9630, 6945),
+        panel5(9615, 6975);
+    const auto button = [&](const QSizeF &panel, double l, double t, double w, double h) {
+        return onPanel(client, panel, l + w / 2, t + h / 2);
+    };
+
+    // ﾒﾝﾃﾅﾝｽ under the component messages, then the sound field's double click.
+    Program::click(frame, button(panel0, 8265, 6120, 1215, 375));
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"構成ﾒｯｾｰｼﾞ登録"_qs), 5000);
+    const QPoint sound = button(panel1, 120 + 480 + 840, 1680 + 3240 + 240, 3315, 405);
+    xdotool({u"mousemove"_qs, u"--window"_qs, frame, QString::number(sound.x()),
+             QString::number(sound.y()), u"click"_qs, u"--repeat"_qs, u"2"_qs, u"1"_qs});
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"音選択"_qs), 5000);
+    Program::click(frame, button(panel2, 3015, 6240, 1110, 465)); // 戻る
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"構成ﾒｯｾｰｼﾞ登録"_qs), 5000);
+    Program::click(frame, button(panel1, 8760, 6405, 855, 375)); // 戻る
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ﾒｯｾｰｼﾞ設定"_qs), 5000);
+
+    // ｽｹｼﾞｭｰﾙ, then ｽｹｼﾞｭｰﾘﾝｸﾞ; the screen's help on a bare spot of its panel.
+    Program::click(frame, button(panel0, 2745, 6120, 1125, 345));
+    Program::click(frame, button(panel0, 3825, 6120, 1215, 375));
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ｽｹｼﾞｭｰﾙ登録"_qs), 5000);
+    Program::click(frame, onPanel(client, panel3, 4000, 1000), 3, u"shift"_qs);
+    const QString help =
+        p.waitWindow([](const QString &w) { return Program::name(w) == u"ｽｹｼﾞｭｰﾙ登録画面"_qs; });
+    QVERIFY(!help.isEmpty());
+    titleFits(help, u"ｽｹｼﾞｭｰﾙ登録画面"_qs);
+    Program::key(help, u"Return"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.windows().contains(help), 5000);
+    Program::click(frame, button(panel3, 7860, 1920, 1650, 500)); // 戻る
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ﾒｯｾｰｼﾞ設定"_qs), 5000);
+
+    // ﾒﾝﾃﾅﾝｽ under the messages (Velquin is chosen), and back.
+    Program::click(frame, button(panel0, 1425, 6120, 1215, 375));
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ﾒｯｾｰｼﾞ登録"_qs), 5000);
+    Program::click(frame, button(panel5, 2040, 4560, 1560, 510), 3, u"shift"_qs);
+    const QString backHelp =
+        p.waitWindow([](const QString &w) { return Program::name(w) == u"戻るﾎﾞﾀﾝ"_qs; });
+    QVERIFY(!backHelp.isEmpty());
+    titleFits(backHelp, u"戻るﾎﾞﾀﾝ"_qs);
+    Program::key(backHelp, u"Return"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.windows().contains(backHelp), 5000);
+    Program::click(frame, button(panel5, 2040, 4560, 1560, 510));
+    QTRY_COMPARE_WITH_TIMEOUT(Program::name(frame), titled(u"ﾒｯｾｰｼﾞ設定"_qs), 5000);
 }
 
 void tst_E2E::scheduleUnderX_data()
@@ -414,5 +520,5 @@ void tst_E2E::scheduleUnderX()
     QVERIFY2(caption.match(formTitle).hasMatch(), qPrintable(formTitle));
 }
 
-QTEST_GUILESS_MAIN(tst_E2E)
+QTEST_MAIN(tst_E2E)
 #include "tst_e2e.moc"

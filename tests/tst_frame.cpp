@@ -19,9 +19,11 @@
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,11 +57,16 @@ private Q_SLOTS:
     void controlListFollowsTheTable();
     void labelLines_data();
     void labelLines();
+    void panelIsCentred_data();
     void panelIsCentred();
     void helpBoxes_data();
     void helpBoxes();
     void selectAllOnFocus_data();
     void selectAllOnFocus();
+    void textBoxShowsItsStart_data();
+    void textBoxShowsItsStart();
+    void accessibleNames_data();
+    void accessibleNames();
     void framePlace_data();
     void framePlace();
     void frameSizeStaysUsable_data();
@@ -69,6 +76,8 @@ private Q_SLOTS:
     void frameLoadFatal();
     void frameCloseFailureKeepsAll();
     void frameCaptionAndOneScreen();
+    void frameTitleNamesTheScreen_data();
+    void frameTitleNamesTheScreen();
     void frameCloseKeptOpen_data();
     void frameCloseKeptOpen();
     void frameCloseSaves();
@@ -159,19 +168,42 @@ void tst_Frame::labelLines()
     QCOMPARE(captionLines(label->text(), label->font(), label->contentsRect().width()), lines);
 }
 
+void tst_Frame::panelIsCentred_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("area"); // the frame's inner area, pixels
+    // 設定2's default size, 9840 x 7350 twips, less the window manager's title bar and edges.
+    const QSize seen(654, 465);
+    for (const char *screen : {"VLQ_0", "VLQ_1", "VLQ_2", "VLQ_3", "VLQ_5"}) {
+        QTest::addRow("%s, default size as seen", screen) << screen << seen;
+        QTest::addRow("%s, room to spare", screen) << screen << QSize(900, 700);
+        QTest::addRow("%s, too small", screen) << screen << QSize(500, 400);
+    }
+}
+
 void tst_Frame::panelIsCentred()
 {
+    QFETCH(QString, screen);
+    QFETCH(QSize, area);
     FrameFixture f;
-    Form9_0 *s = f.open();
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
     auto *sub = qobject_cast<QMdiSubWindow *>(s->parentWidget());
     QVERIFY(sub && sub->isMaximized());
-    for (const QSize size : {QSize(900, 700), QSize(500, 400)}) {
-        VLQ_F()->resize(size);
-        QCoreApplication::processEvents();
-        const double w = Twips::fromPx(sub->width()), h = Twips::fromPx(sub->height());
-        QCOMPARE(s->Picture1()->pos(),
-                 QPoint(Twips::toPx(w / 2 - 9615 / 2.0), Twips::toPx(h / 2 - 6975 / 2.0 - 140)));
-    }
+    VLQ_F()->resize(area);
+    QTRY_COMPARE(VLQ_F()->area()->viewport()->size(), area);
+    QTRY_COMPARE(sub->size(), area);
+    // In the middle, 140 twips higher, but never above or left of what the user sees.
+    const TwipsRect panel = s->designedRect(QStringLiteral("Picture1"));
+    const double w = Twips::fromPx(area.width()), h = Twips::fromPx(area.height());
+    const QPoint expected(Twips::toPx(std::max(0.0, w / 2 - panel.width / 2)),
+                          Twips::toPx(std::max(0.0, h / 2 - panel.height / 2 - 140)));
+    QCOMPARE(s->Picture1()->pos(), expected);
+    if (area.width() >= Twips::toPx(panel.width) && area.height() >= Twips::toPx(panel.height))
+        QVERIFY2(
+            sub->rect().contains(s->Picture1()->geometry()),
+            qPrintable(
+                QStringLiteral("panel at %1, %2").arg(s->Picture1()->x()).arg(s->Picture1()->y())));
 }
 
 void tst_Frame::helpBoxes_data()
@@ -290,6 +322,144 @@ void tst_Frame::selectAllOnFocus()
         focusControl(s, 3); // Text2 is the fourth control
     QVERIFY(s->Text2->hasFocus());
     QCOMPARE(s->Text2->selectedText(), QStringLiteral("ﾍﾞﾙｸｲﾝ睡眠"));
+}
+
+namespace {
+
+// The box as the user sees it matches the same box showing its text from the start.
+bool showsStart(QLineEdit *box)
+{
+    QLineEdit same(box->text(), box->parentWidget());
+    same.setGeometry(box->geometry());
+    same.setFont(box->font());
+    same.setPalette(box->palette());
+    same.setCursorPosition(0);
+    return box->grab().toImage() == same.grab().toImage();
+}
+
+} // namespace
+
+void tst_Frame::textBoxShowsItsStart_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("how");  // filled; tab or click away after the focus; typed
+    QTest::addColumn<QString>("text"); // what the box holds then
+    QTest::newRow("filled by the screen") << "Text1(0)"
+                                          << "filled"
+                                          << "こころがやすらぐ";
+    QTest::newRow("left with Tab") << "Text1(0)"
+                                   << "tab"
+                                   << "こころがやすらぐ";
+    QTest::newRow("left with a click") << "Text1(0)"
+                                       << "click"
+                                       << "こころがやすらぐ";
+    QTest::newRow("typed, then left") << "Text3"
+                                      << "typed"
+                                      << "ﾍﾞﾙｸｲﾝ_100 and a reading that goes on and on";
+}
+
+void tst_Frame::textBoxShowsItsStart()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(QStringLiteral("VLQ_1"));
+    QVERIFY(s);
+    VLQ_F()->show();
+    QApplication::setActiveWindow(VLQ_F());
+    QVERIFY(QTest::qWaitForWindowActive(VLQ_F()));
+    auto *e = s->control<QLineEdit>(box);
+    auto *other = s->control<QLineEdit>(QStringLiteral("Text2"));
+    QVERIFY(e && other);
+    if (how != u"filled") {
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        QTRY_VERIFY(e->hasFocus());
+        if (how == u"typed") {
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClicks(e, QStringLiteral(" and a reading that goes on and on"));
+        }
+        if (how == u"tab")
+            QTest::keyClick(e, Qt::Key_Tab);
+        else
+            QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        QTRY_VERIFY(!e->hasFocus());
+    }
+    QCOMPARE(e->text(), text);
+    QVERIFY2(QFontMetrics(e->font()).horizontalAdvance(text) > e->contentsRect().width(),
+             "the text fits its box: nothing to see");
+    QVERIFY(showsStart(e));
+}
+
+void tst_Frame::accessibleNames_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("labels"); // control=label, as the screen shows them side by side
+    QTest::newRow("message settings") << "VLQ_0" << QStringList{};
+    QTest::newRow("component message")
+        << "VLQ_1" << QStringList{"Text3=Label5", "Text2=Label2",   "Text6=Label6",
+                                  "Text7=Label8", "Text4=Label3",   "Text5=Label7",
+                                  "Text9=Label9", "Text10=Label11", "Text8=Label10"};
+    QTest::newRow("file choice") << "VLQ_2(picture)" << QStringList{"Drive1=Label1(0)"};
+    // Label2(1) names both time fields at once; their own names are the words it shows.
+    QTest::newRow("schedule") << "VLQ_3" << QStringList{};
+    QTest::newRow("picture size") << "VLQ_4" << QStringList{};
+    QTest::newRow("message registration")
+        << "VLQ_5" << QStringList{"Text1=Label1(0)", "Text2=Label1(1)"};
+}
+
+void tst_Frame::accessibleNames()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, labels);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
+    QList<QWidget *> controls = controlList(s);
+    if (s->Picture1()) controls << s->Picture1();
+    if (QWidget *drive = s->findChild<QWidget *>(QStringLiteral("Drive1"))) controls << drive;
+    QHash<QString, QString> seen; // name -> the control that has it
+    for (QWidget *w : controls) {
+        const QString element = w->objectName();
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        const QString name = a->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(element + u" has no name"_qs));
+        // Only a label and the box it names may share a name.
+        QWidget *before = s->findChild<QWidget *>(seen.value(name));
+        const auto labels = [](QWidget *l, QWidget *box) {
+            return qobject_cast<QLabel *>(l) && qobject_cast<QLabel *>(l)->buddy() == box;
+        };
+        QVERIFY2(!seen.contains(name) || labels(before, w) || labels(w, before),
+                 qPrintable(u"%1 and %2 are both \"%3\""_qs.arg(seen.value(name), element, name)));
+        seen.insert(name, element);
+        // The help names the element and explains it; a caption the user sees is read too.
+        if (const HelpEntry *h = s->helpFor(element)) {
+            QCOMPARE(a->text(QAccessible::Description), h->lines.join(u'\n'));
+            const QString shown =
+                qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text()
+                : qobject_cast<QLabel *>(w)        ? qobject_cast<QLabel *>(w)->text()
+                : qobject_cast<QGroupBox *>(w)     ? qobject_cast<QGroupBox *>(w)->title()
+                                                   : QString();
+            QVERIFY2(name.contains(shown.isEmpty() ? h->title : shown),
+                     qPrintable(element + u": "_qs + name));
+        }
+    }
+    for (const QString &pair : labels) {
+        const QStringList p = pair.split(u'=');
+        QWidget *w = s->findChild<QWidget *>(p.at(0));
+        QVERIFY(w);
+        const auto rel = QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label);
+        QStringList by;
+        for (const auto &[other, kind] : rel)
+            by << other->object()->objectName();
+        QVERIFY2(by.contains(p.at(1)), qPrintable(pair + u": labelled by "_qs + by.join(u", ")));
+        // The label still shows its text as designed.
+        auto *label = s->control<QLabel>(p.at(1));
+        QVERIFY(label && !label->text().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                 label->text());
+    }
 }
 
 void tst_Frame::framePlace_data()
@@ -421,9 +591,68 @@ void tst_Frame::frameCaptionAndOneScreen()
 {
     FrameFixture f;
     f.open();
-    QCOMPARE(VLQ_F()->windowTitle(), QStringLiteral("Velquin V980628"));
+    QCOMPARE(VLQ_F()->Caption(), QStringLiteral("Velquin V980628"));
+    QCOMPARE(VLQ_F()->windowTitle(), QStringLiteral("Velquin V980628 - [ﾒｯｾｰｼﾞ設定]"));
     QCOMPARE(VLQ_F()->screens().size(), 1);
     QCOMPARE(VLQ_0()->windowTitle(), QStringLiteral("ﾒｯｾｰｼﾞ設定"));
+}
+
+void tst_Frame::frameTitleNamesTheScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("caption"); // in the frame's title
+    QTest::addColumn<QString>("back");    // the button that leaves; empty: none
+    QTest::addColumn<QString>("after");   // the caption then
+    QTest::newRow("message settings") << "VLQ_0"
+                                      << "ﾒｯｾｰｼﾞ設定"
+                                      << ""
+                                      << "";
+    QTest::newRow("component message") << "VLQ_1"
+                                       << "構成ﾒｯｾｰｼﾞ登録"
+                                       << "Command4"
+                                       << "ﾒｯｾｰｼﾞ設定";
+    QTest::newRow("choice of a sound") << "VLQ_2"
+                                       << "音選択"
+                                       << "Command1(1)"
+                                       << "構成ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("choice of a picture") << "VLQ_2(picture)"
+                                         << "絵選択"
+                                         << "Command1(1)"
+                                         << "構成ﾒｯｾｰｼﾞ登録";
+    QTest::newRow("schedule") << "VLQ_3"
+                              << "ｽｹｼﾞｭｰﾙ登録"
+                              << "Command1"
+                              << "ﾒｯｾｰｼﾞ設定";
+    // The size window opens in normal state with a title bar of its own, over the
+    // component message screen that still fills the frame.
+    QTest::newRow("picture size") << "VLQ_4"
+                                  << "構成ﾒｯｾｰｼﾞ登録"
+                                  << ""
+                                  << "";
+    QTest::newRow("message registration") << "VLQ_5"
+                                          << "ﾒｯｾｰｼﾞ登録"
+                                          << "Command2"
+                                          << "ﾒｯｾｰｼﾞ設定";
+}
+
+void tst_Frame::frameTitleNamesTheScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, caption);
+    QFETCH(QString, back);
+    QFETCH(QString, after);
+    FrameFixture f;
+    ChildScreen *s = f.openScreen(screen);
+    QVERIFY(s);
+    const QString head = QStringLiteral("Velquin V980628");
+    QCOMPARE(VLQ_F()->windowTitle(), head + QStringLiteral(" - [") + caption + u']');
+    QCOMPARE(VLQ_F()->Caption(), head);
+    if (back.isEmpty()) return;
+    auto *button = s->control<QPushButton>(back);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    f.settle();
+    QTRY_COMPARE(VLQ_F()->windowTitle(), head + QStringLiteral(" - [") + after + u']');
 }
 
 void tst_Frame::frameCloseKeptOpen_data()

@@ -1,6 +1,8 @@
 // Renders every window and screen of the program on the default database to PNG
 // files in one folder, for review: the display with each background, the frame
 // with each settings screen, and help boxes. Usage: vlq_gallery <folder> <media folder>
+// On an X server with a window manager (tools/gallery.sh starts both) the frame and
+// the boxes are taken from the screen with their title bars, at the size the user gets.
 #include "app/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
@@ -15,24 +17,29 @@
 #include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
+#include "platform/Twips.h"
 #include "platform/WavePlayer.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace vlq;
 
@@ -49,15 +56,53 @@ void settle()
     }
 }
 
-void save(QWidget *w, const QString &name)
+// Lets the window system catch up until done() holds; false after ms milliseconds.
+bool waitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        settle();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool underWindowManager()
+{
+    return QGuiApplication::platformName() == u"xcb";
+}
+
+// Waits until the window manager has framed the window and it has been drawn.
+bool framed(QWidget *w)
+{
+    if (!waitUntil([w] { return w->isVisible() && w->frameGeometry() != w->geometry(); }))
+        return false;
+    const QDeadlineTimer drawn(200);
+    while (!drawn.hasExpired()) {
+        settle();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The window as it is shown: from the screen, with the window manager's title bar,
+// when there is one; otherwise its own drawing.
+void save(QWidget *w, const QString &name, bool withTitleBar = false)
 {
     if (!w) {
         std::fprintf(stderr, "gallery: %s is not on screen\n", qPrintable(name));
         return;
     }
     settle();
+    QPixmap picture;
+    if (withTitleBar && underWindowManager() && framed(w)) {
+        const QRect r = w->frameGeometry();
+        picture = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    } else
+        picture = w->grab();
     const QString file = g_out.filePath(name + QStringLiteral(".png"));
-    if (w->grab().save(file)) {
+    if (picture.save(file)) {
         ++g_saved;
         std::printf("%s\n", qPrintable(file));
     }
@@ -73,7 +118,7 @@ public:
         const QString name = next;
         QTimer::singleShot(0, [name] {
             if (QWidget *box = QApplication::activeModalWidget()) {
-                save(box, name);
+                save(box, name, true);
                 box->close();
             }
         });
@@ -108,6 +153,23 @@ void setMessage(const QString &message)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The frame's outer size as 設定2 keeps it, in pixels.
+QSize storedFrameSize()
+{
+    const QString name = QStringLiteral("gallery");
+    QSize size;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(G.DB_FILE);
+        db.open();
+        QSqlQuery q(QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定2"), db);
+        if (q.next())
+            size = QSize(Twips::toPx(q.value(0).toDouble()), Twips::toPx(q.value(1).toDouble()));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return size;
+}
+
 // A Shift + right click, which shows the element's help.
 void helpClick(QWidget *w)
 {
@@ -123,19 +185,42 @@ void chooseIn(QListWidget *list, const QString &text)
     if (!found.isEmpty()) list->setCurrentItem(found.first());
 }
 
+// The program's values as the start-up sets them.
+void startValues()
+{
+    resetProgramVars();
+    G.PICTURE_OFFSET_Y = -140;
+}
+
+// The frame as 設定 opens it, at its stored size once the window manager has framed it.
 void freshFrame()
 {
     delete VLQ_F();
     settle();
     showMDIForm1();
     settle();
+    if (!underWindowManager()) return;
+    const QSize stored = storedFrameSize();
+    if (!framed(VLQ_F()) ||
+        !waitUntil([&] { return VLQ_F() && VLQ_F()->frameGeometry().size() == stored; }))
+        std::fprintf(stderr, "gallery: the frame is not at its stored size %dx%d\n", stored.width(),
+                     stored.height());
+}
+
+void saveFrame(const QString &name)
+{
+    save(VLQ_F(), name, true);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fprintf(stderr, "gallery: no X server; the frame is drawn without a window "
+                             "manager's title bar and edges (tools/gallery.sh gives both)\n");
+    }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
     if (argc != 3) {
@@ -178,8 +263,7 @@ int main(int argc, char *argv[])
                     {u"ポケ(^^)", u"VLQ_M-2-flashing", 1}};
     for (const auto &d : displays) {
         setMessage(QString::fromUtf16(d.message));
-        resetProgramVars();
-        G.PICTURE_OFFSET_Y = -140;
+        startValues();
         showVLQ_M();
         itemsShown = 0;
         for (int t = 0; t < 60000 && itemsShown < d.waitedItems; t += 10) {
@@ -199,7 +283,7 @@ int main(int argc, char *argv[])
     setMessage(QStringLiteral("Velquin"));
 
     // The display's help boxes.
-    resetProgramVars();
+    startValues();
     showVLQ_M();
     sim.advance(1500);
     settle();
@@ -211,42 +295,47 @@ int main(int argc, char *argv[])
     settle();
 
     // The frame with each screen.
+    startValues();
     freshFrame();
-    save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_0"));
+    saveFrame(QStringLiteral("MDIForm1-VLQ_0"));
     if (Form9_0 *s = VLQ_0()) {
         pictures.next = QStringLiteral("help-VLQ_0-List2");
         helpClick(s->List2);
         chooseIn(s->List2, QStringLiteral("Velquin"));
         s->Command5_Click();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_5"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_5"));
     }
     freshFrame();
     if (Form9_0 *s = VLQ_0()) {
         chooseIn(s->List1, QStringLiteral("Velquin_100"));
         s->Command3_Click();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_1"));
         G.PICTURE_SLOT = 1;
         G.MEDIA_KIND = 0;
         showVLQ_2();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_2-picture"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_1-VLQ_2-picture"));
         if (auto *w = VLQ_2()) w->unload();
         settle();
         G.MEDIA_KIND = 1;
         showVLQ_2();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_2-sound"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_1-VLQ_2-sound"));
         if (auto *w = VLQ_2()) w->unload();
         settle();
         G.PICTURE_SLOT = 1;
         G.PICTURE_PATH = QDir::current().absoluteFilePath(QStringLiteral("Velquin.BMP"));
         showVLQ_4();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_1-VLQ_4"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_1-VLQ_4"));
     }
     freshFrame();
     if (Form9_0 *s = VLQ_0()) {
         if (!s->Check1->isChecked()) s->Check1->click();
         chooseIn(s->List2, QStringLiteral("Velquin"));
         s->Command4_Click();
-        save(VLQ_F(), QStringLiteral("MDIForm1-VLQ_3"));
+        saveFrame(QStringLiteral("MDIForm1-VLQ_3"));
+        if (ChildScreen *s3 = VLQ_3()) {
+            pictures.next = QStringLiteral("help-VLQ_3-Picture1");
+            helpClick(s3->Picture1());
+        }
     }
     delete VLQ_F();
     settle();
