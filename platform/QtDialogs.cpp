@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 #include <cstdio>
@@ -33,6 +34,28 @@ Answer QtDialogs::messageBox(const QString &text, Buttons buttons, const QString
     box.setTextFormat(Qt::PlainText); // the text may hold names from the database
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+int QtDialogs::choiceBox(const QString &text, const QStringList &answers, const QString &title)
+{
+    TicksPaused paused;
+    QMessageBox box(QMessageBox::NoIcon, title, forDisplay(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers) {
+        // The answers are words, not mnemonics: an "&" stays an "&".
+        QString label = answer;
+        buttons << box.addButton(label.replace(u'&', QStringLiteral("&&")),
+                                 QMessageBox::ActionRole);
+    }
+    // The close box and Escape give no answer.
+    QAbstractButton *none = box.addButton(QMessageBox::Cancel);
+    none->hide();
+    box.setEscapeButton(none);
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton *>(buttons.last()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title,
