@@ -107,10 +107,6 @@ struct ReadResult
 // Reads and checks a pack without changing it: opened read-only, no journal.
 ReadResult readPack(const QString &packFile);
 
-// The same checks on pack bytes in memory (the fuzz target): written to a
-// private temporary file first.
-ReadResult readPackBytes(const QByteArray &bytes);
-
 // ---- import
 
 enum class Clash { Overwrite, Rename, Cancel };

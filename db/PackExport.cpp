@@ -203,6 +203,10 @@ ExportResult exportMessage(const QString &databaseFile, const QString &message,
     try {
         if (!options.replace && QFileInfo::exists(packFile))
             throw Failed{QStringLiteral("%1はすでにあります").arg(QFileInfo(packFile).fileName())};
+        // Not even a caller who asked may put a pack in the database's place.
+        if (QFileInfo(packFile).canonicalFilePath() == QFileInfo(databaseFile).canonicalFilePath() &&
+            QFileInfo::exists(packFile))
+            throw Failed{QStringLiteral("%1には書き出せません").arg(QFileInfo(packFile).fileName())};
         QString error;
         auto db = Database::open(databaseFile, &error);
         if (!db)

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryFile>
 
 namespace vlq::pack {
 
@@ -210,7 +209,8 @@ QList<Media> readMedia(Database &db, const QList<QStringList> &parts)
 
 Contents readOpen(Database &db)
 {
-    const auto check = query(db, QStringLiteral("PRAGMA quick_check ;"));
+    // The whole check, indexes too: a lying index would make the reads below skip rows.
+    const auto check = query(db, QStringLiteral("PRAGMA integrity_check ;"));
     if (check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok"))
         refuse(damaged());
     const auto id = query(db, QStringLiteral("PRAGMA application_id ;"));
@@ -279,16 +279,6 @@ ReadResult readPack(const QString &packFile)
     } catch (const Refused &r) {
         return {std::nullopt, r.reason};
     }
-}
-
-ReadResult readPackBytes(const QByteArray &bytes)
-{
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlq-pack-XXXXXX") +
-                        QString::fromUtf16(kExtension));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-        return {std::nullopt, QStringLiteral("一時ﾌｧｲﾙを作れません")};
-    file.close();
-    return readPack(file.fileName());
 }
 
 } // namespace vlq::pack

@@ -670,18 +670,26 @@ void tst_Pack::exportNamesFilesOfOneNameApart()
 void tst_Pack::exportRefusals_data()
 {
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("exists"); // the pack file is there before
+    QTest::addColumn<QString>("target"); // "new", "existing" or "database"
+    QTest::addColumn<bool>("replace");
     QTest::addColumn<QString>("said");
-    QTest::newRow("no such message") << "無い" << false << "ﾒｯｾｰｼﾞ<無い>がありません";
-    QTest::newRow("file exists") << "睡眠薬" << true << "睡眠薬.vlqpackはすでにあります";
+    QTest::newRow("no such message") << "無い"
+                                     << "new" << false << "ﾒｯｾｰｼﾞ<無い>がありません";
+    QTest::newRow("file exists") << "睡眠薬"
+                                 << "existing" << false << "睡眠薬.vlqpackはすでにあります";
+    QTest::newRow("replacing the database")
+        << "睡眠薬"
+        << "database" << true << "Velquin.MDBには書き出せません";
     QTest::newRow("bar in a text")
-        << "bar" << false << "ANKの(')又は(|)を含むﾃﾞｰﾀがあるため書き出せません";
+        << "bar"
+        << "new" << false << "ANKの(')又は(|)を含むﾃﾞｰﾀがあるため書き出せません";
 }
 
 void tst_Pack::exportRefusals()
 {
     QFETCH(QString, message);
-    QFETCH(bool, exists);
+    QFETCH(QString, target);
+    QFETCH(bool, replace);
     QFETCH(QString, said);
     PackFixture f;
     QString name = message;
@@ -690,13 +698,16 @@ void tst_Pack::exportRefusals()
                {"ね|むい", kMessage});
         name = kMessage;
     }
-    const QString file = f.incoming.filePath("睡眠薬.vlqpack");
-    if (exists) writeBytes(file, "mine");
-    const auto before = snapshot(f.incoming.path());
-    const pack::ExportResult r = pack::exportMessage(f.senderDb(), name, file);
+    QString file = f.incoming.filePath("睡眠薬.vlqpack");
+    if (target == "existing") writeBytes(file, "mine");
+    if (target == "database") file = f.senderDb();
+    const auto packs = snapshot(f.incoming.path());
+    const auto sender = snapshot(f.sender.path());
+    const pack::ExportResult r = pack::exportMessage(f.senderDb(), name, file, {replace});
     QVERIFY(!r.ok);
     QCOMPARE(r.error, said);
-    QCOMPARE(snapshot(f.incoming.path()), before);
+    QCOMPARE(snapshot(f.incoming.path()), packs);
+    QCOMPARE(snapshot(f.sender.path()), sender);
 }
 
 void tst_Pack::commandLine_data()
