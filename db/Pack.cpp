@@ -115,20 +115,20 @@ Clash askClash(const Clashes &clashes)
     }
 }
 
-bool exportWithDialogs(const QString &databaseFile, const QString &message, const QString &packFile,
-                       const ExportOptions &options)
+ExportResult exportWithDialogs(const QString &databaseFile, const QString &message,
+                               const QString &packFile, const ExportOptions &options)
 {
     const ExportResult r = exportMessage(databaseFile, message, packFile, options);
     MsgBox(exportReport(message, packFile, r));
-    return r.ok;
+    return r;
 }
 
-bool importWithDialogs(const QString &packFile, const QString &databaseFile)
+ImportResult importWithDialogs(const QString &packFile, const QString &databaseFile)
 {
     const ImportResult r = importPack(packFile, databaseFile, askClash);
     // After 中止 the user knows already that nothing happened.
     if (r.status != ImportResult::Status::Cancelled) MsgBox(r.text);
-    return r.status == ImportResult::Status::Imported;
+    return r;
 }
 
 } // namespace vlq::pack

@@ -146,10 +146,11 @@ ImportResult importContents(const Contents &contents, const QString &databaseFil
 // 中止); a box closed without an answer cancels.
 Clash askClash(const Clashes &clashes);
 
-// What the window calls: export or import with the questions and the closing
-// message through the dialog service. True when something was written.
-bool exportWithDialogs(const QString &databaseFile, const QString &message, const QString &packFile,
-                       const ExportOptions &options = {});
-bool importWithDialogs(const QString &packFile, const QString &databaseFile);
+// What the window calls (its menu, a pack dropped on it): export or import with
+// the question and the closing words through the dialog service. The import's
+// result names the message as stored, for the window to choose it.
+ExportResult exportWithDialogs(const QString &databaseFile, const QString &message,
+                               const QString &packFile, const ExportOptions &options = {});
+ImportResult importWithDialogs(const QString &packFile, const QString &databaseFile);
 
 } // namespace vlq::pack

@@ -26,6 +26,7 @@ using namespace vlq;
 namespace {
 
 const QString kMessage = QStringLiteral("睡眠薬");
+using Status = pack::ImportResult::Status;
 
 QByteArray sampleBytes(const QString &name)
 {
@@ -213,7 +214,7 @@ void tst_Pack::roundTrip()
 
     // The receiver's fresh database has a 睡眠薬 of its own: the question comes first.
     f.sb.dialogs.choices << 0; // 上書き
-    QVERIFY(pack::importWithDialogs(file, f.db()));
+    QCOMPARE(pack::importWithDialogs(file, f.db()).status, Status::Imported);
     QCOMPARE(f.sb.dialogs.shown.size(), 2);
     QCOMPARE(f.sb.dialogs.shown.at(0).answers,
              (QStringList{"上書き", "名前を変えて読み込む", "中止"}));
@@ -285,7 +286,7 @@ void tst_Pack::packFileIsOnlyRead()
     }
     const auto before = snapshot(f.incoming.path());
     const pack::ImportResult r = pack::importPack(file, f.db(), answering(pack::Clash::Rename));
-    QVERIFY2(r.status == pack::ImportResult::Status::Imported, qPrintable(r.text));
+    QVERIFY2(r.status == Status::Imported, qPrintable(r.text));
     QCOMPARE(snapshot(f.incoming.path()), before);
 }
 
@@ -440,7 +441,7 @@ void tst_Pack::hostilePacks()
     const auto folder = snapshot(f.sb.path());
     const auto packs = snapshot(f.incoming.path());
 
-    QVERIFY(!pack::importWithDialogs(file, f.db()));
+    QCOMPARE(pack::importWithDialogs(file, f.db()).status, Status::Refused);
     const QStringList shown = f.sb.dialogs.texts();
     QCOMPARE(shown.size(), 1); // the refusal only; no question was asked
     QCOMPARE(shown.first(), QStringLiteral("届いた.vlqpackは読み込めません\r\n") + said +
@@ -490,7 +491,7 @@ void tst_Pack::clashAnswers()
     dialogs.onChoice = [&] { untouchedWhenAsked = snapshot(f.sb.path()) == folderBefore; };
     dialogs.script.choices << choice;
     setDialogService(&dialogs);
-    const bool done = pack::importWithDialogs(file, f.db());
+    const bool done = pack::importWithDialogs(file, f.db()).status == Status::Imported;
     setDialogService(&f.sb.dialogs);
 
     QCOMPARE(done, imported);
@@ -531,7 +532,7 @@ void tst_Pack::sameComponentMessageIsNoClash()
     QVERIFY(!file.isEmpty());
     const QStringList partBefore = partRow(f.db(), kMessage);
     f.sb.dialogs.choices << 1;
-    QVERIFY(pack::importWithDialogs(file, f.db()));
+    QCOMPARE(pack::importWithDialogs(file, f.db()).status, Status::Imported);
     QCOMPARE(f.sb.dialogs.shown.first().text,
              QStringLiteral("次の名前はすでにあります\r\nﾒｯｾｰｼﾞ: 睡眠薬"));
     QVERIFY(allSteps(f.db()).contains("睡眠薬(2) 0000 睡眠薬 30000"));
@@ -550,7 +551,7 @@ void tst_Pack::noClashNoQuestion()
     int asked = 0;
     const pack::ImportResult r =
         pack::importPack(file, f.db(), answering(pack::Clash::Cancel, &asked));
-    QCOMPARE(int(r.status), int(pack::ImportResult::Status::Imported));
+    QCOMPARE(r.status, Status::Imported);
     QCOMPARE(asked, 0);
     QVERIFY(allSteps(f.db()).contains("よく眠る 0000 眠り 30000"));
     QCOMPARE(partRow(f.db(), "眠り").value(column("ﾒｯｾｰｼﾞ01")),
@@ -593,7 +594,7 @@ void tst_Pack::mediaNames()
     if (!there2.isEmpty()) writeBytes(f.media("Velquin(2).BMP"), there2);
 
     const pack::ImportResult r = pack::importPack(file, f.db(), answering(pack::Clash::Overwrite));
-    QCOMPARE(int(r.status), int(pack::ImportResult::Status::Imported));
+    QCOMPARE(r.status, Status::Imported);
     QStringList got = r.written;
     got.sort();
     QCOMPARE(got, written);
@@ -615,7 +616,7 @@ void tst_Pack::failureTakesBackMedia()
     const QByteArray before = test::fileBytes(f.db());
     const auto folder = snapshot(f.sb.path());
     const pack::ImportResult r = pack::importPack(file, f.db(), answering(pack::Clash::Overwrite));
-    QCOMPARE(int(r.status), int(pack::ImportResult::Status::Failed));
+    QCOMPARE(r.status, Status::Failed);
     QVERIFY2(r.text.contains("full") && r.text.endsWith("(何も変更していません)"),
              qPrintable(r.text));
     QCOMPARE(test::fileBytes(f.db()), before);
@@ -628,7 +629,7 @@ void tst_Pack::exportLeavesOutMissingFiles()
     QVERIFY(QFile::remove(f.picture()));
     const QString file = f.incoming.filePath("睡眠薬.vlqpack");
     const QString sent = f.senderDb();
-    QVERIFY(pack::exportWithDialogs(sent, kMessage, file));
+    QVERIFY(pack::exportWithDialogs(sent, kMessage, file).ok);
     QCOMPARE(f.sb.dialogs.texts(),
              QStringList{"ﾒｯｾｰｼﾞ<睡眠薬>を睡眠薬.vlqpackに書き出しました\r\nﾌｧｲﾙが読めないため"
                          "入れなかったもの: " +
@@ -640,7 +641,7 @@ void tst_Pack::exportLeavesOutMissingFiles()
 
     f.sb.dialogs.clear();
     f.sb.dialogs.choices << 0;
-    QVERIFY(pack::importWithDialogs(file, f.db()));
+    QCOMPARE(pack::importWithDialogs(file, f.db()).status, Status::Imported);
     QCOMPARE(f.sb.dialogs.texts().last(), QStringLiteral("ﾒｯｾｰｼﾞ<睡眠薬>を読み込みました\r\n"
                                                          "ﾊﾟｯｸにないため見つからないﾌｧｲﾙ: "
                                                          "Velquin.BMP"));
