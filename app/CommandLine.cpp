@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "app/SetCore.h"
+#include "db/Pack.h"
+
 #include <cmath>
 
 namespace vlq {
@@ -7,6 +10,9 @@ namespace vlq {
 namespace {
 
 const QString kMaxFlashRate = QStringLiteral("--max-flash-rate");
+const QString kExport = QStringLiteral("--export");
+const QString kImport = QStringLiteral("--import");
+const QString kOnClash = QStringLiteral("--on-clash");
 
 bool isHelp(const QString &a)
 {
@@ -24,29 +30,92 @@ bool asksForHelp(const QStringList &arguments)
     return false;
 }
 
+namespace {
+
+// "--name value" or "--name=value"; false when a is not the option.
+bool takeValue(const QStringList &arguments, qsizetype &i, const QString &name, QString *value,
+               bool *missing)
+{
+    const QString &a = arguments.at(i);
+    *missing = false;
+    if (a == name) {
+        if (i + 1 >= arguments.size()) {
+            *missing = true;
+            return true;
+        }
+        *value = arguments.at(++i);
+        return true;
+    }
+    if (a.startsWith(name + u'=')) {
+        *value = a.mid(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+QString usage(const QString &what)
+{
+    return QStringLiteral("velquin: ") + what +
+           QStringLiteral(" (velquin --help lists the options)");
+}
+
+} // namespace
+
 CommandLineOptions parseCommandLine(const QStringList &arguments)
 {
     CommandLineOptions o;
+    bool onClashGiven = false;
+    bool rateGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         if (isHelp(a)) {
             o.help = true;
             continue;
         }
-        QString value;
-        if (a == kMaxFlashRate) {
-            if (i + 1 >= arguments.size()) {
-                o.error = QStringLiteral("velquin: %1 needs a number of flashes per second")
-                              .arg(kMaxFlashRate);
+        if (a == kExport || a == kImport) {
+            if (o.pack != CommandLineOptions::Pack::None) {
+                o.error = usage(QStringLiteral("only one of --export and --import at a time"));
                 return o;
             }
-            value = arguments.at(++i);
-        } else if (a.startsWith(kMaxFlashRate + u'=')) {
-            value = a.mid(kMaxFlashRate.size() + 1);
-        } else {
+            const bool exporting = a == kExport;
+            const int needed = exporting ? 2 : 1;
+            if (i + needed >= arguments.size()) {
+                o.error = usage(exporting ? QStringLiteral("--export needs a message and a file")
+                                          : QStringLiteral("--import needs a file"));
+                return o;
+            }
+            o.pack =
+                exporting ? CommandLineOptions::Pack::Export : CommandLineOptions::Pack::Import;
+            if (exporting) o.packMessage = arguments.at(++i);
+            o.packFile = arguments.at(++i);
+            continue;
+        }
+        QString value;
+        bool missing = false;
+        if (takeValue(arguments, i, kOnClash, &value, &missing)) {
+            static const QStringList answers{QStringLiteral("cancel"), QStringLiteral("overwrite"),
+                                             QStringLiteral("rename")};
+            const qsizetype answer = answers.indexOf(value);
+            if (missing || answer < 0) {
+                o.error =
+                    usage(QStringLiteral("%1 needs overwrite, rename or cancel%2")
+                              .arg(kOnClash, missing ? QString()
+                                                     : QStringLiteral(", not \"%1\"").arg(value)));
+                return o;
+            }
+            o.onClash = CommandLineOptions::OnClash(answer);
+            onClashGiven = true;
+            continue;
+        }
+        if (!takeValue(arguments, i, kMaxFlashRate, &value, &missing)) {
             o.error = QStringLiteral("velquin: unknown argument \"%1\" (velquin --help lists the "
                                      "options)")
                           .arg(a);
+            return o;
+        }
+        if (missing) {
+            o.error = QStringLiteral("velquin: %1 needs a number of flashes per second")
+                          .arg(kMaxFlashRate);
             return o;
         }
         bool ok = false;
@@ -58,14 +127,88 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
             return o;
         }
         o.maxFlashRate = rate;
+        rateGiven = true;
     }
+    if (onClashGiven && o.pack != CommandLineOptions::Pack::Import && !o.help)
+        o.error = usage(QStringLiteral("--on-clash goes with --import"));
+    else if (rateGiven && o.pack != CommandLineOptions::Pack::None && !o.help)
+        o.error = usage(QStringLiteral("--max-flash-rate is for the display, not for --export or "
+                                       "--import"));
     return o;
+}
+
+bool asksForPack(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        if (a == kExport || a == kImport) return true;
+    }
+    return false;
+}
+
+namespace {
+
+QString forTerminal(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+int runPackCommand(const CommandLineOptions &o, QString *out, QString *err)
+{
+    if (!o.error.isEmpty()) {
+        *err = o.error;
+        return kExitUsage;
+    }
+    if (o.pack == CommandLineOptions::Pack::Export) {
+        const pack::ExportResult r = pack::exportMessage(G.DB_FILE, o.packMessage, o.packFile);
+        if (!r.ok) {
+            *err = QStringLiteral("velquin: ") + forTerminal(r.error);
+            return kExitRefused;
+        }
+        *out = forTerminal(pack::exportReport(o.packMessage, o.packFile, r));
+        return kExitDone;
+    }
+    // No one to ask on a terminal: the option answers, and without it nothing is written.
+    bool clashed = false;
+    const pack::ImportResult r =
+        pack::importPack(o.packFile, G.DB_FILE, [&](const pack::Clashes &) {
+            clashed = true;
+            switch (o.onClash) {
+            case CommandLineOptions::OnClash::Overwrite:
+                return pack::Clash::Overwrite;
+            case CommandLineOptions::OnClash::Rename:
+                return pack::Clash::Rename;
+            case CommandLineOptions::OnClash::Cancel:
+                break;
+            }
+            return pack::Clash::Cancel;
+        });
+    switch (r.status) {
+    case pack::ImportResult::Status::Imported:
+        *out = forTerminal(r.text);
+        return kExitDone;
+    case pack::ImportResult::Status::Cancelled:
+        *err = QStringLiteral("velquin: ") + forTerminal(r.text) +
+               (clashed ? QStringLiteral("\nvelquin: the names exist already; --on-clash=overwrite "
+                                         "(上書き) or --on-clash=rename (名前を変えて読み込む) "
+                                         "decides")
+                        : QString());
+        return kExitClash;
+    case pack::ImportResult::Status::Refused:
+    case pack::ImportResult::Status::Failed:
+        break;
+    }
+    *err = QStringLiteral("velquin: ") + forTerminal(r.text);
+    return kExitRefused;
 }
 
 QString commandLineHelp()
 {
     return QStringLiteral(
         "Usage: velquin [--max-flash-rate N]\n"
+        "       velquin --export MESSAGE FILE\n"
+        "       velquin --import FILE [--on-clash=cancel|overwrite|rename]\n"
         "\n"
         "Plays the chosen message in the display window; its 設定 button leads to the\n"
         "settings. The data is kept in Velquin.MDB in the current directory.\n"
@@ -78,7 +221,21 @@ QString commandLineHelp()
         "                      the common guideline. Without this option the messages\n"
         "                      play exactly as they are set (ポケ50 flashes 10 times\n"
         "                      a second).\n"
-        "  -h, --help          Show this help and end.\n");
+        "  --export MESSAGE FILE\n"
+        "                      Write the message, its component messages and their\n"
+        "                      pictures and sounds into the new pack file FILE\n"
+        "                      (.vlqpack); an existing FILE is not replaced. Files\n"
+        "                      that cannot be read are named and left out.\n"
+        "  --import FILE       Add the message of the pack FILE to Velquin.MDB; its\n"
+        "                      pictures and sounds go into media/ beside it. A pack\n"
+        "                      that fails a check is refused with nothing written.\n"
+        "  --on-clash=ANSWER   When a name of the pack exists already: cancel (the\n"
+        "                      default: nothing is written), overwrite, or rename\n"
+        "                      (the pack's names get a number, as 睡眠薬(2)).\n"
+        "  -h, --help          Show this help and end.\n"
+        "\n"
+        "Exit status of --export and --import: 0 done, 1 refused or failed (nothing\n"
+        "written), 2 wrong arguments, 3 names exist and the answer was cancel.\n");
 }
 
 } // namespace vlq

@@ -58,6 +58,15 @@ int main(int argc, char *argv[])
             std::fputs(vlq::commandLineHelp().toLocal8Bit().constData(), stdout);
             return 0;
         }
+        // Export and import open no window and need no display.
+        if (vlq::asksForPack(raw)) {
+            QCoreApplication core(argc, argv);
+            QString out, err;
+            const int status = vlq::runPackCommand(vlq::parseCommandLine(raw), &out, &err);
+            if (!out.isEmpty()) std::fprintf(stdout, "%s\n", out.toLocal8Bit().constData());
+            if (!err.isEmpty()) std::fprintf(stderr, "%s\n", err.toLocal8Bit().constData());
+            return status;
+        }
     }
     if (!displayReachable()) {
         std::fputs("velquin: no display found (DISPLAY is not set or cannot be reached); start it on a desktop or under Xvfb\n",

@@ -112,7 +112,7 @@ Database::~Database()
 }
 
 std::unique_ptr<Database> Database::openWith(const QString &file, const QString &mode,
-                                             QString *error)
+                                             QString *error, const QString &options)
 {
     const QString name = QStringLiteral("vlq-%1").arg(++g_connection);
     const QString uri =
@@ -122,7 +122,7 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(uri);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI") + options);
         ok = db.open();
         if (ok) {
             registerCollation(db);
@@ -147,6 +147,30 @@ std::unique_ptr<Database> Database::open(const QString &file, QString *error, Op
     }
     auto db = openWith(file, QStringLiteral("rw"), error);
     if (!db && kind) *kind = OpenError::CannotOpen;
+    return db;
+}
+
+std::unique_ptr<Database> Database::openUntrusted(const QString &file, QString *error)
+{
+    if (!QFileInfo::exists(file)) {
+        if (error) *error = QStringLiteral("file not found");
+        return nullptr;
+    }
+    // immutable: no lock and no journal, neither read nor written; the file must
+    // not change while it is open, which holds for a file handed over to be read.
+    auto db = openWith(file, QStringLiteral("ro&immutable=1"), error,
+                       QStringLiteral(";QSQLITE_OPEN_READONLY"));
+    if (!db) return nullptr;
+    sqlite3 *h = db->nativeHandle();
+    const bool hardened =
+        h && sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK;
+    if (!hardened) {
+        if (error) *error = QStringLiteral("the engine cannot be made to distrust the file");
+        return nullptr;
+    }
     return db;
 }
 

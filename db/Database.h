@@ -51,6 +51,10 @@ public:
     // Opens an existing file for reading and writing; never creates one.
     static std::unique_ptr<Database> open(const QString &file, QString *error = nullptr,
                                           OpenError *kind = nullptr);
+    // Opens a file that comes from someone else, for reading only: the engine takes
+    // no lock, writes no journal beside it, and runs nothing its schema defines
+    // (views, triggers, functions). Never creates one.
+    static std::unique_ptr<Database> openUntrusted(const QString &file, QString *error = nullptr);
     // Creates a new file (fails if it already exists).
     static std::unique_ptr<Database> create(const QString &file, QString *error = nullptr);
 
@@ -97,7 +101,7 @@ public:
 private:
     Database(QString name, QString file);
     static std::unique_ptr<Database> openWith(const QString &file, const QString &mode,
-                                              QString *error);
+                                              QString *error, const QString &options = {});
     void begin();
     void commit();
     void rollback();

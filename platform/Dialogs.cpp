@@ -22,8 +22,18 @@ public:
     {
         return std::nullopt;
     }
+    int choiceBox(const QString &text, const QStringList &, const QString &title) override
+    {
+        messageBox(text, Buttons::Ok, title);
+        return -1;
+    }
 };
 } // namespace
+
+int DialogService::choiceBox(const QString &, const QStringList &, const QString &)
+{
+    return -1;
+}
 
 QString applicationTitle() { return QStringLiteral("Velquin"); }
 
@@ -52,6 +62,11 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title,
     return dialogs().inputBox(prompt, title.isEmpty() ? applicationTitle() : title, defaultText);
 }
 
+int ChoiceBox(const QString &text, const QStringList &answers, const QString &title)
+{
+    return dialogs().choiceBox(text, answers, title.isEmpty() ? applicationTitle() : title);
+}
+
 Answer ScriptedDialogs::messageBox(const QString &text, Buttons buttons, const QString &title)
 {
     shown.append({false, text, title, buttons});
@@ -65,6 +80,15 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QS
 {
     shown.append({true, prompt, title, Buttons::OkCancel});
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+}
+
+int ScriptedDialogs::choiceBox(const QString &text, const QStringList &answers,
+                               const QString &title)
+{
+    shown.append({false, text, title, Buttons::OkCancel, answers});
+    if (choices.isEmpty()) return -1;
+    const int chosen = choices.takeFirst();
+    return chosen >= 0 && chosen < answers.size() ? chosen : -1;
 }
 
 QStringList ScriptedDialogs::texts() const

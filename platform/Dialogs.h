@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,10 @@ public:
     // nullopt when the user cancels.
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText) = 0;
+    // A question with its answers as buttons, in the order given: the index of the
+    // one chosen, -1 when the box was closed without an answer. A service that has
+    // no such box answers -1.
+    virtual int choiceBox(const QString &text, const QStringList &answers, const QString &title);
 };
 
 QString applicationTitle();
@@ -30,6 +35,7 @@ void setDialogService(DialogService *service); // nullptr restores the one of th
 Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {});
 std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
                                 const QString &defaultText = {});
+int ChoiceBox(const QString &text, const QStringList &answers, const QString &title = {});
 
 // Answers from a script and remembers what was shown; for tests and benchmarks.
 class ScriptedDialogs final : public DialogService
@@ -41,18 +47,27 @@ public:
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
+        QStringList answers; // the buttons of a choice box
     };
 
     Answer messageBox(const QString &text, Buttons buttons, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
+    int choiceBox(const QString &text, const QStringList &answers, const QString &title) override;
 
-    QList<Answer> answers;                     // used in order; Ok when exhausted
-    QList<std::optional<QString>> inputs;      // used in order; cancel when exhausted
+    QList<Answer> answers;                // used in order; Ok when exhausted
+    QList<std::optional<QString>> inputs; // used in order; cancel when exhausted
+    QList<int> choices;                   // used in order; -1 (closed) when exhausted
     QList<Shown> shown;
 
     QStringList texts() const;
-    void clear() { answers.clear(); inputs.clear(); shown.clear(); }
+    void clear()
+    {
+        answers.clear();
+        inputs.clear();
+        choices.clear();
+        shown.clear();
+    }
 };
 
 } // namespace vlq

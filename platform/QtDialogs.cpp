@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QTranslator>
 
@@ -54,6 +55,28 @@ Answer QtDialogs::messageBox(const QString &text, Buttons buttons, const QString
         grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+int QtDialogs::choiceBox(const QString &text, const QStringList &answers, const QString &title)
+{
+    TicksPaused paused;
+    QMessageBox box(QMessageBox::NoIcon, title, forDisplay(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers) {
+        // The answers are words, not mnemonics: an "&" stays an "&".
+        QString label = answer;
+        buttons << box.addButton(label.replace(u'&', QStringLiteral("&&")),
+                                 QMessageBox::ActionRole);
+    }
+    // The close box and Escape give no answer.
+    QAbstractButton *none = box.addButton(QMessageBox::Cancel);
+    none->hide();
+    box.setEscapeButton(none);
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton *>(buttons.last()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title,

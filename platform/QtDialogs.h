@@ -12,6 +12,7 @@ public:
     Answer messageBox(const QString &text, Buttons buttons, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
+    int choiceBox(const QString &text, const QStringList &answers, const QString &title) override;
 };
 
 // Loads Qt's own Japanese translation, so that the standard buttons read

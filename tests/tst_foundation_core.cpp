@@ -96,6 +96,8 @@ private Q_SLOTS:
 
     void boxesShowTheirCharacters_data();
     void boxesShowTheirCharacters();
+    void choiceBoxAnswers_data();
+    void choiceBoxAnswers();
 
     void regularFilesOnly_data();
     void regularFilesOnly();
@@ -574,6 +576,54 @@ void TestFoundationCore::boxesShowTheirCharacters()
     else
         boxes.messageBox(text, Buttons::Ok, QStringLiteral("T"));
     QVERIFY2(seen.isEmpty(), qPrintable(seen));
+}
+
+void TestFoundationCore::choiceBoxAnswers_data()
+{
+    QTest::addColumn<QString>("press"); // a button's text, or a key
+    QTest::addColumn<int>("answer");
+    QTest::newRow("first button") << u"上書き"_qs << 0;
+    QTest::newRow("second button") << u"名前を変えて読み込む"_qs << 1;
+    QTest::newRow("third button") << u"中止"_qs << 2;
+    QTest::newRow("Escape gives no answer") << u"Escape"_qs << -1;
+    QTest::newRow("Return takes the last") << u"Return"_qs << 2;
+}
+
+void TestFoundationCore::choiceBoxAnswers()
+{
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    const QStringList answers{u"上書き"_qs, u"名前を変えて読み込む"_qs, u"中止"_qs};
+    QStringList seen; // the buttons the user sees, left to right
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        QList<QAbstractButton *> shown;
+        for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+            if (b->isVisible()) shown << b;
+        }
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton *b : shown)
+            seen << b->text();
+        if (press == u"Escape"_qs) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == u"Return"_qs) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            for (QAbstractButton *b : shown) {
+                if (b->text() == press) QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    poll.start();
+    QtDialogs boxes;
+    QCOMPARE(boxes.choiceBox(u"次の名前はすでにあります"_qs, answers, applicationTitle()), answer);
+    QCOMPARE(seen, answers);
 }
 
 namespace {

@@ -67,7 +67,7 @@ step_sanitize() {
 # Each fuzz target for a short, bounded run from its corpus (kept in the build folder).
 step_fuzz() {
     CXX=clang++-14 CC=clang-14 vlq_configure "$VLQ_FUZZ_BUILD" -DVLQ_FUZZ=ON
-    local targets=(fuzz_text_number fuzz_str fuzz_schedule fuzz_dbcheck)
+    local targets=(fuzz_text_number fuzz_str fuzz_schedule fuzz_dbcheck fuzz_pack)
     vlq_build "$VLQ_FUZZ_BUILD" "${targets[@]}" fuzz_seeds
     local dir="$VLQ_FUZZ_BUILD/tests/fuzz"
     # A locale with a decimal comma, which the number rule must not heed.
