@@ -7,6 +7,7 @@ namespace vlq {
 namespace {
 
 const QString kMaxFlashRate = QStringLiteral("--max-flash-rate");
+const QString kDataFolder = QStringLiteral("--data-folder");
 
 bool isHelp(const QString &a)
 {
@@ -31,6 +32,21 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
         const QString &a = arguments.at(i);
         if (isHelp(a)) {
             o.help = true;
+            continue;
+        }
+        // The folder is optional, so it only ever comes after "=": a word after the
+        // option is never taken for it.
+        if (a == kDataFolder) {
+            o.dataFolder = QString();
+            continue;
+        }
+        if (a.startsWith(kDataFolder + u'=')) {
+            o.dataFolder = a.mid(kDataFolder.size() + 1);
+            if (o.dataFolder->isEmpty()) {
+                o.error =
+                    QStringLiteral("velquin: %1= needs the name of a folder").arg(kDataFolder);
+                return o;
+            }
             continue;
         }
         QString value;
@@ -65,12 +81,18 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
 QString commandLineHelp()
 {
     return QStringLiteral(
-        "Usage: velquin [--max-flash-rate N]\n"
+        "Usage: velquin [--data-folder[=DIR]] [--max-flash-rate N]\n"
         "\n"
         "Plays the chosen message in the display window; its 設定 button leads to the\n"
         "settings. The data is kept in Velquin.MDB in the current directory.\n"
         "\n"
         "Options:\n"
+        "  --data-folder[=DIR] Work in DIR instead, by default in the user's data\n"
+        "                      folder ($XDG_DATA_HOME/Velquin, normally\n"
+        "                      ~/.local/share/Velquin), made when it is missing. When\n"
+        "                      the program creates Velquin.MDB there, it puts its\n"
+        "                      sample sounds and picture beside it. The menu entry\n"
+        "                      starts the program this way.\n"
         "  --max-flash-rate N  Let the background flash, and the spirals swap their\n"
         "                      colours, at most N times a second (each change waits\n"
         "                      1/(2N) s after the one before). Flashing can provoke\n"
