@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 check_dir="${VLQ_CHECK_DIR:-/var/tmp/velquin-check}"
 mirror="${VLQ_CHECK_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check-package.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
-vlq_install debootstrap xvfb xauth x11-utils xdotool openbox imagemagick
+vlq_install debootstrap xvfb xauth x11-utils xdotool openbox imagemagick desktop-file-utils appstream lintian
 
 deb="${1:-}"
 [ -n "$deb" ] || deb="$(bash "$VLQ_ROOT/tools/package.sh" | tail -1)"
@@ -69,6 +69,15 @@ chroot "$root" /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get ins
     >"$check_dir/apt-install.log" 2>&1 || { tail -30 "$check_dir/apt-install.log" >&2; fail "apt-get install"; }
 grep -E '^[0-9]+ upgraded, ' "$check_dir/apt-install.log" || true
 chroot "$root" dpkg-query -W -f='${Package} ${Version} ${Status}\n' velquin
+
+# The validators of this machine on what the package installed there, and on the package.
+desktop-file-validate "$root/usr/share/applications/velquin.desktop" || fail "desktop-file-validate"
+# Shown as it is, then checked with the one warning left (the id is not a reverse
+# domain name: the project has no domain of its own) taken as a note.
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/velquin.metainfo.xml" || true
+appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info \
+    "$root/usr/share/metainfo/velquin.metainfo.xml" >/dev/null || fail "appstreamcli validate"
+lintian --fail-on error,warning --display-level '>=pedantic' "$deb" || fail "lintian"
 
 # A private X server of this machine; its socket is the one thing the chroot borrows.
 display=""

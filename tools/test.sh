@@ -106,6 +106,7 @@ step_package() {
     if find "$stage" -name 'tst_*' -o -name 'bench_*' -o -name 'fuzz_*' -o -name 'vlq_*' | grep -q .; then
         echo "test.sh: tests or tools are installed" >&2; exit 1
     fi
+    "$stage/usr/bin/velquin" --help | grep -q -- '--data-folder'
     desktop-file-validate "$stage/usr/share/applications/velquin.desktop"
     # The one warning left: the id is not a reverse domain name, as the project
     # has no domain of its own to name it by.
