@@ -30,7 +30,13 @@ bool enterFolder(const QString &folder, QString *error)
         *error = QStringLiteral("ﾌｫﾙﾀﾞではなくﾌｧｲﾙです");
         return false;
     }
-    if (!QDir().mkpath(folder)) {
+    if (!info.exists()) {
+        // A folder made here holds the user's own data: for their eyes only.
+        // Another start may make it meanwhile; the check below takes that too.
+        QDir().mkpath(info.absolutePath());
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    if (!QFileInfo(folder).isDir()) {
         *error = QStringLiteral("ﾌｫﾙﾀﾞを作成できません");
         return false;
     }

@@ -212,6 +212,14 @@ void tst_DataFolder::enter()
     }
     QVERIFY2(entered, qPrintable(reason));
     QCOMPARE(QDir::currentPath(), path);
+    // A folder made here is the user's alone; one that was there keeps its permissions.
+    const auto mode =
+        QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    if (present.isEmpty())
+        QCOMPARE(mode, QFile::Permissions());
+    else
+        QVERIFY(mode != QFile::Permissions());
     // The bare file name the database is opened by now lands there.
     QVERIFY(QFileInfo(G.DB_FILE).absoluteFilePath().startsWith(path + u'/'));
     if (present == u"folder")
