@@ -143,6 +143,7 @@ done
 chroot "$root" ls -l "$home/.local/share/Velquin"
 [ "$(chroot "$root" stat -c %U "$home/.local/share/Velquin/Velquin.MDB")" = "$user" ] ||
     fail "the database does not belong to $user"
+[ "$(stat -c %a "$folder")" = 700 ] || fail "the data folder is open to others"
 [ ! -e "$root$home/Velquin.MDB" ] || fail "a database landed in the home folder"
 cmp -s "$folder/Velquin.BMP" "$root/usr/share/velquin/media/Velquin.BMP" || fail "the picture is not the installed one"
 
