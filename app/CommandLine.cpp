@@ -10,6 +10,7 @@ namespace vlq {
 namespace {
 
 const QString kMaxFlashRate = QStringLiteral("--max-flash-rate");
+const QString kDataFolder = QStringLiteral("--data-folder");
 const QString kExport = QStringLiteral("--export");
 const QString kImport = QStringLiteral("--import");
 const QString kOnClash = QStringLiteral("--on-clash");
@@ -70,6 +71,21 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
         const QString &a = arguments.at(i);
         if (isHelp(a)) {
             o.help = true;
+            continue;
+        }
+        // The folder is optional, so it only ever comes after "=": a word after the
+        // option is never taken for it.
+        if (a == kDataFolder) {
+            o.dataFolder = QString();
+            continue;
+        }
+        if (a.startsWith(kDataFolder + u'=')) {
+            o.dataFolder = a.mid(kDataFolder.size() + 1);
+            if (o.dataFolder->isEmpty()) {
+                o.error =
+                    QStringLiteral("velquin: %1= needs the name of a folder").arg(kDataFolder);
+                return o;
+            }
             continue;
         }
         if (a == kExport || a == kImport) {
@@ -206,14 +222,20 @@ int runPackCommand(const CommandLineOptions &o, QString *out, QString *err)
 QString commandLineHelp()
 {
     return QStringLiteral(
-        "Usage: velquin [--max-flash-rate N]\n"
-        "       velquin --export MESSAGE FILE\n"
-        "       velquin --import FILE [--on-clash=cancel|overwrite|rename]\n"
+        "Usage: velquin [--data-folder[=DIR]] [--max-flash-rate N]\n"
+        "       velquin [--data-folder[=DIR]] --export MESSAGE FILE\n"
+        "       velquin [--data-folder[=DIR]] --import FILE [--on-clash=cancel|overwrite|rename]\n"
         "\n"
         "Plays the chosen message in the display window; its 設定 button leads to the\n"
         "settings. The data is kept in Velquin.MDB in the current directory.\n"
         "\n"
         "Options:\n"
+        "  --data-folder[=DIR] Work in DIR instead, by default in the user's data\n"
+        "                      folder ($XDG_DATA_HOME/Velquin, normally\n"
+        "                      ~/.local/share/Velquin), made when it is missing. When\n"
+        "                      the program creates Velquin.MDB there, it puts its\n"
+        "                      sample sounds and picture beside it. The menu entry\n"
+        "                      starts the program this way.\n"
         "  --max-flash-rate N  Let the background flash, and the spirals swap their\n"
         "                      colours, at most N times a second (each change waits\n"
         "                      1/(2N) s after the one before). Flashing can provoke\n"

@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vlq {
 
-// What the command line asks for. The program needs no option; --max-flash-rate
-// makes the display gentler to eyes that flashing can harm, and --export and
-// --import share a message as a pack file without opening a window.
+// What the command line asks for. The program needs no option: --max-flash-rate
+// makes the display gentler to eyes that flashing can harm, --data-folder gives it
+// a folder of its own when a desktop menu starts it (it would work in the home
+// folder), and --export and --import share a message as a pack file without
+// opening a window.
 struct CommandLineOptions
 {
     enum class Pack { None, Export, Import };
@@ -19,6 +23,8 @@ struct CommandLineOptions
     QString packMessage; // --export: the message
     QString packFile;    // --export, --import: the pack file
     OnClash onClash = OnClash::Cancel;
+    // Set: work in this folder instead of the current one (empty: the user's data folder).
+    std::optional<QString> dataFolder;
     QString error; // not empty: the arguments are wrong, and this says why
 };
 

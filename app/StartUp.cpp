@@ -7,7 +7,7 @@
 
 namespace vlq {
 
-bool START_UP()
+bool START_UP(const std::function<void()> &afterCreation)
 {
     // The names themselves live in one place: the fresh program state.
     const ProgramVars initial;
@@ -23,7 +23,7 @@ bool START_UP()
     G.TEXT_SIZE_MIN = 10;
     G.TEXT_SIZE_MAX = 20;
 
-    if (!DB_CHECK())
+    if (!DB_CHECK(afterCreation))
         return false;
 
     G.SUSPEND_FLAG = 0;

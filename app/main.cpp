@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "app/StartUp.h"
 #include "display/Spirals.h"
 #include "display/VLQ_M.h"
@@ -62,7 +63,16 @@ int main(int argc, char *argv[])
         if (vlq::asksForPack(raw)) {
             QCoreApplication core(argc, argv);
             QString out, err;
-            const int status = vlq::runPackCommand(vlq::parseCommandLine(raw), &out, &err);
+            const vlq::CommandLineOptions options = vlq::parseCommandLine(raw);
+            if (options.error.isEmpty() && options.dataFolder) {
+                const QString folder = vlq::dataFolderPath(*options.dataFolder);
+                if (!vlq::enterFolder(folder, &err)) {
+                    std::fprintf(stderr, "velquin: %s: %s\n", folder.toLocal8Bit().constData(),
+                                 err.toLocal8Bit().constData());
+                    return 1;
+                }
+            }
+            const int status = vlq::runPackCommand(options, &out, &err);
             if (!out.isEmpty()) std::fprintf(stdout, "%s\n", out.toLocal8Bit().constData());
             if (!err.isEmpty()) std::fprintf(stderr, "%s\n", err.toLocal8Bit().constData());
             return status;
@@ -82,13 +92,21 @@ int main(int argc, char *argv[])
     }
     vlq::setMaxFlashRate(options.maxFlashRate);
     QApplication::setApplicationName(vlq::applicationTitle());
+    // Lets a Wayland desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velquin"));
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
 
     // A fatal message during the start-up ends the program before the event loop
     // would run; QCoreApplication::exit() alone does nothing then.
     int code = 1;
-    if (vlq::START_UP())
+    std::function<void()> afterCreation;
+    if (options.dataFolder) {
+        if (!vlq::enterDataFolder(*options.dataFolder))
+            return vlq::programExitCode();
+        afterCreation = [] { vlq::addSampleMedia(QCoreApplication::applicationDirPath()); };
+    }
+    if (vlq::START_UP(afterCreation))
         code = QApplication::exec();
     // Stops the sound before Qt goes away.
     vlq::destroyVLQ_M();

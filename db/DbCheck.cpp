@@ -61,7 +61,7 @@ Placed placeAsDatabase(const QString &temp, QString *error)
     return Placed::Failed;
 }
 
-bool createDatabase()
+bool createDatabase(const std::function<void()> &afterCreation)
 {
     // Fill a file of another name and give it the real name only when it is complete,
     // so that a failure never leaves a half-filled Velquin.MDB behind.
@@ -93,12 +93,13 @@ bool createDatabase()
         endProgram(1);
         return false;
     }
+    if (afterCreation) afterCreation();
     return true;
 }
 
 } // namespace
 
-bool DB_CHECK()
+bool DB_CHECK(const std::function<void()> &afterCreation)
 {
     QString error;
     Database::OpenError kind = Database::OpenError::None;
@@ -173,7 +174,7 @@ bool DB_CHECK()
         endProgram(1);
         return false;
     }
-    return createDatabase();
+    return createDatabase(afterCreation);
 }
 
 } // namespace vlq

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 folder="$(realpath -m "${1:-$VLQ_ROOT/gallery}")"
 build="${VLQ_GALLERY_BUILD:-$VLQ_ROOT/build-gallery}"
 vlq_install "${VLQ_BUILD_PACKAGES[@]}" xvfb xauth x11-utils openbox
-vlq_configure "$build"
+vlq_configure "$build" -DVLQ_GALLERY=ON
 vlq_build "$build" vlq_gallery vlq_media
 mkdir -p "$folder"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '

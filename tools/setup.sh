@@ -20,6 +20,13 @@ VLQ_TEST_PACKAGES+=(openbox imagemagick locales)
 # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
 VLQ_TEST_PACKAGES+=(clang-14 libclang-rt-14-dev)
 
+# What tools/package.sh needs besides the build's: Debian's build flags and
+# dpkg-shlibdeps, and file, with which cpack finds the binaries.
+VLQ_PACKAGE_PACKAGES=(dpkg-dev file)
+# The test command makes the package too and checks it, its menu entry and its
+# software centre description with Debian's validators.
+VLQ_TEST_PACKAGES+=("${VLQ_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian)
+
 vlq_install() {
     local missing=()
     local pkg

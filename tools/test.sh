@@ -18,7 +18,7 @@ step_install() {
 }
 
 step_build() {
-    vlq_configure "$VLQ_TEST_BUILD" -DVLQ_WERROR=ON
+    vlq_configure "$VLQ_TEST_BUILD" -DVLQ_WERROR=ON -DBUILD_TESTING=ON -DVLQ_BENCH=ON -DVLQ_GALLERY=ON
     vlq_build "$VLQ_TEST_BUILD"
 }
 
@@ -54,7 +54,7 @@ step_ctest() {
 
 # The tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 step_sanitize() {
-    vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON
+    vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON -DBUILD_TESTING=ON -DVLQ_BENCH=ON -DVLQ_GALLERY=ON
     vlq_build "$VLQ_SANITIZE_BUILD"
     chmod -R a+rX "$VLQ_SANITIZE_BUILD"
     (cd "$VLQ_SANITIZE_BUILD" &&
@@ -90,6 +90,33 @@ step_fuzz() {
     done
 }
 
+# The install into a staging folder (DESTDIR) and the Debian package, checked
+# with Debian's validators: the menu entry, the software centre's description
+# and lintian, which fails on any warning.
+step_package() {
+    local stage="$VLQ_TEST_BUILD/stage" f
+    rm -rf "$stage"
+    DESTDIR="$stage" cmake --install "$VLQ_TEST_BUILD" --prefix /usr >/dev/null
+    for f in bin/velquin share/applications/velquin.desktop share/metainfo/velquin.metainfo.xml \
+        share/icons/hicolor/scalable/apps/velquin.svg share/icons/hicolor/48x48/apps/velquin.png \
+        share/icons/hicolor/256x256/apps/velquin.png share/man/man1/velquin.1.gz \
+        share/velquin/media/Velquin.BMP share/velquin/media/U_θ.WAV; do
+        [ -s "$stage/usr/$f" ] || { echo "test.sh: /usr/$f is not installed" >&2; exit 1; }
+    done
+    if find "$stage" -name 'tst_*' -o -name 'bench_*' -o -name 'fuzz_*' -o -name 'vlq_*' | grep -q .; then
+        echo "test.sh: tests or tools are installed" >&2; exit 1
+    fi
+    "$stage/usr/bin/velquin" --help | grep -q -- '--data-folder'
+    desktop-file-validate "$stage/usr/share/applications/velquin.desktop"
+    # The one warning left: the id is not a reverse domain name, as the project
+    # has no domain of its own to name it by.
+    appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info \
+        "$stage/usr/share/metainfo/velquin.metainfo.xml"
+    local deb
+    deb="$(bash "$VLQ_ROOT/tools/package.sh" | tail -1)"
+    lintian --fail-on error,warning --display-level '>=pedantic' "$deb"
+}
+
 cleanup() {
     if [ -n "${VLQ_WM_PID:-}" ]; then kill "$VLQ_WM_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_XVFB_PID:-}" ]; then kill "$VLQ_XVFB_PID" 2>/dev/null || true; fi
@@ -102,6 +129,7 @@ main() {
     step_start_xvfb
     step_start_wm
     step_ctest
+    step_package
     step_sanitize
     step_fuzz
 }
