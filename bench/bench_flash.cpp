@@ -1,8 +1,10 @@
 // How often the background changes colour where it changes most: each kind of
 // background plays for a while in simulated time, without a flash limit and
 // with --max-flash-rate 3, and every pixel of the window's picture is looked at
-// each millisecond. Prints, for the busiest pixel, its colour changes per
-// second, and the least time between two changes of any one pixel.
+// each millisecond. Prints the colour changes per second of the busiest pixel
+// and of the median one (of those that change; for the spirals without
+// gradation it is the number of spirals a second, as each swaps the colours),
+// and the least time between two changes of any one pixel.
 //
 // The window has the size stored in a new database (6435 x 6345 twips) unless a
 // row says otherwise. Offscreen the whole of it is client area; under a window
@@ -43,7 +45,8 @@ struct Row
 struct Figures
 {
     double busiestPerSecond = 0;
-    double leastGapMs = 0; // 0: no pixel changed twice
+    double medianPerSecond = 0; // over the pixels that changed at all
+    double leastGapMs = 0;      // 0: no pixel changed twice
     QSize client;
 };
 
@@ -98,6 +101,14 @@ Figures play(const Row &row, double maxRate, double seconds)
         last = now.copy();
     }
     out.busiestPerSecond = double(*std::max_element(changes.begin(), changes.end())) / seconds;
+    std::vector<int> changed;
+    for (const int n : changes)
+        if (n > 0) changed.push_back(n);
+    if (!changed.empty()) {
+        std::nth_element(changed.begin(), changed.begin() + std::ptrdiff_t(changed.size() / 2),
+                         changed.end());
+        out.medianPerSecond = double(changed[changed.size() / 2]) / seconds;
+    }
     out.leastGapMs = least < 1e300 ? least : 0;
     destroyVLQ_M();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,8 +146,8 @@ int main(int argc, char *argv[])
         {"circles 255, smallest", u"1", u"0", u"255", u"0", u"0"},
         {"flashing (ポケ50)", u"2", u"0", u"50", u"6435", u"6345"},
     };
-    std::printf("%-24s %-11s %-10s %18s %14s\n", "kind", "client px", "limit", "busiest pixel /s",
-                "least gap ms");
+    std::printf("%-24s %-11s %-10s %14s %14s %13s\n", "kind", "client px", "limit", "busiest px /s",
+                "median px /s", "least gap ms");
     for (const Row &row : rows) {
         for (const double rate : {0.0, 3.0}) {
             QTemporaryDir dir;
@@ -148,10 +159,10 @@ int main(int argc, char *argv[])
             const Figures fig = play(row, rate, seconds);
             const QString client =
                 QStringLiteral("%1x%2").arg(fig.client.width()).arg(fig.client.height());
-            std::printf("%-*s %-11s %-10s %18.1f %14.1f\n",
+            std::printf("%-*s %-11s %-10s %14.1f %14.1f %13.1f\n",
                         int(24 + std::strlen(row.name) - QString::fromUtf8(row.name).size()),
                         row.name, qPrintable(client), rate > 0 ? "3 a second" : "none",
-                        fig.busiestPerSecond, fig.leastGapMs);
+                        fig.busiestPerSecond, fig.medianPerSecond, fig.leastGapMs);
             std::fflush(stdout);
             QDir::setCurrent(QDir::tempPath());
         }
