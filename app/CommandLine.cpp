@@ -71,13 +71,15 @@ QString commandLineHelp()
         "settings. The data is kept in Velquin.MDB in the current directory.\n"
         "\n"
         "Options:\n"
-        "  --max-flash-rate N  Let the background flash, and the spirals swap their\n"
-        "                      colours, at most N times a second (each change waits\n"
-        "                      1/(2N) s after the one before). Flashing can provoke\n"
-        "                      seizures in people with photosensitive epilepsy; 3 is\n"
-        "                      the common guideline. Without this option the messages\n"
-        "                      play exactly as they are set (ポケ50 flashes 10 times\n"
-        "                      a second).\n"
+        "  --max-flash-rate N  Let no part of the background (the whole window, a\n"
+        "                      ring of the circles, the spirals) flash more than N\n"
+        "                      times a second: each change of its colour waits\n"
+        "                      1/(2N) s after the last change of the same pixels.\n"
+        "                      Flashing can provoke seizures in people with\n"
+        "                      photosensitive epilepsy; 3 is the common guideline.\n"
+        "                      Without this option the messages play exactly as they\n"
+        "                      are set (ポケ50 flashes 10 times a second, the spirals\n"
+        "                      swap their colours about 17 times).\n"
         "  -h, --help          Show this help and end.\n");
 }
 
