@@ -195,11 +195,14 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
     const double extent = G.SPIRAL_EXTENT;
     double L = inward ? extent : kFirstSegment;
     const double growth = inward ? -kGrowth : kGrowth;
-    if (inward)
-        MOVE_TO(double(roundHalfEven(G.CENTER_X - extent / 2)),
-                double(roundHalfEven(G.CENTER_Y - extent / 2)));
-    else
-        MOVE_TO(double(G.CENTER_X), double(G.CENTER_Y));
+    const auto startPoint = [inward] {
+        const double e = G.SPIRAL_EXTENT;
+        return inward ? QPointF(double(roundHalfEven(G.CENTER_X - e / 2)),
+                                double(roundHalfEven(G.CENTER_Y - e / 2)))
+                      : QPointF(double(G.CENTER_X), double(G.CENTER_Y));
+    };
+    const QPointF start = startPoint();
+    MOVE_TO(start.x(), start.y());
     SET_HEADING(0);
     int k = 0;
     // The bound is read on every pass: a resize in the middle of a spiral ends it at the new size.
@@ -225,8 +228,10 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
     }
     if (!whole || m_spiral.empty()) co_return;
     co_await hold(m_spiral);
-    // The wait may have been cut short by a stop, or the window may have changed.
+    // The wait may have been cut short by a stop; a new layout erased the picture
+    // this spiral was drawn for.
     if (stopped() || G.SUSPEND_FLAG != 0) co_return;
+    if (startPoint() != start) co_return;
     show(m_spiral);
 }
 
