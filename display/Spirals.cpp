@@ -18,8 +18,6 @@ constexpr double kRingRadius = 70;    // twips per ring, plus 1
 constexpr double kRingWidth = 0.1;    // pixels per ring, plus 1
 constexpr double kDelayPerStep = 100; // yields per step of (255 - g)
 
-double g_minSwapGapMs = 0;
-
 bool stopped()
 {
     return G.STOP_FLAG == 1;
@@ -34,22 +32,6 @@ float single(double v)
 }
 
 } // namespace
-
-void setMaxFlashRate(double flashesPerSecond)
-{
-    g_minSwapGapMs = flashesPerSecond > 0 ? 500.0 / flashesPerSecond : 0;
-}
-
-double minSwapGapMs()
-{
-    return g_minSwapGapMs;
-}
-
-double FlashGate::waitMs(double now) const
-{
-    if (g_minSwapGapMs <= 0 || !m_last) return 0;
-    return std::max(0.0, *m_last + g_minSwapGapMs - now);
-}
 
 void Spirals::SET_HEADING(double angle)
 {
@@ -69,14 +51,54 @@ void Spirals::MOVE_TO(double x, double y)
     m_currentY = float(y);
 }
 
-void Spirals::DRAW_SEGMENT(long long color, double length)
+StrokePlace Spirals::advance(double length)
 {
     const double dx = length * std::cos(G.HEADING * kRadians);
     const double dy = length * std::sin(G.HEADING * kRadians);
     const QPointF from(m_currentX, m_currentY);
     m_currentX = single(double(m_currentX) + dx);
     m_currentY = single(double(m_currentY) + dy);
-    m_surface.line(from, QPointF(m_currentX, m_currentY), color, m_drawWidth);
+    return {false, from, QPointF(m_currentX, m_currentY), m_drawWidth};
+}
+
+void Spirals::DRAW_SEGMENT(long long color, double length)
+{
+    const StrokePlace place = advance(length);
+    m_surface.line(place.a, place.b, color, place.width);
+}
+
+double Spirals::longestWait(std::span<const Stroke> strokes) const
+{
+    double wait = 0;
+    const double now = runtime().now();
+    for (const Stroke &s : strokes)
+        wait = std::max(wait, m_gate.strokeWaitMs(s.place, s.color, now));
+    return wait;
+}
+
+Co Spirals::hold(std::span<const Stroke> strokes)
+{
+    // The yields of the wait are display time like any other; a stop ends it. An
+    // erase meanwhile (a resize) may call for a new wait.
+    for (double wait = longestWait(strokes); wait > 0; wait = longestWait(strokes)) {
+        const double until = runtime().now() + wait;
+        while (runtime().now() < until) {
+            if (stopped()) co_return;
+            co_await m_host.nextSlice();
+        }
+    }
+}
+
+void Spirals::show(std::span<const Stroke> strokes)
+{
+    const double now = runtime().now();
+    for (const Stroke &s : strokes) {
+        if (s.place.isCircle)
+            m_surface.circle(s.place.a, s.place.b.x(), s.color, s.place.width);
+        else
+            m_surface.line(s.place.a, s.place.b, s.color, s.place.width);
+        m_gate.stroked(s.place, s.color, now);
+    }
 }
 
 void Spirals::updateGradation(const QString &mode, double g)
@@ -166,20 +188,6 @@ Co Spirals::UZU2_1(long long C_0, long long C_1, long long PP)
     return spiral(C_0, C_1, PP, true);
 }
 
-Co Spirals::holdSwap(long long PP)
-{
-    // Under a flash limit, a spiral whose colour order differs from the last one waits.
-    const int order = int(PP & 1);
-    if (order != m_lastOrder) {
-        while (m_gate.waitMs(runtime().now()) > 0) {
-            if (stopped()) co_return;
-            co_await m_host.nextSlice();
-        }
-        m_gate.swapped(runtime().now());
-    }
-    m_lastOrder = order;
-}
-
 Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
 {
     if (G.SUSPEND_FLAG != 0) co_return;
@@ -187,31 +195,44 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
     const double extent = G.SPIRAL_EXTENT;
     double L = inward ? extent : kFirstSegment;
     const double growth = inward ? -kGrowth : kGrowth;
-    if (inward)
-        MOVE_TO(double(roundHalfEven(G.CENTER_X - extent / 2)),
-                double(roundHalfEven(G.CENTER_Y - extent / 2)));
-    else
-        MOVE_TO(double(G.CENTER_X), double(G.CENTER_Y));
+    const auto startPoint = [inward] {
+        const double e = G.SPIRAL_EXTENT;
+        return inward ? QPointF(double(roundHalfEven(G.CENTER_X - e / 2)),
+                                double(roundHalfEven(G.CENTER_Y - e / 2)))
+                      : QPointF(double(G.CENTER_X), double(G.CENTER_Y));
+    };
+    const QPointF start = startPoint();
+    MOVE_TO(start.x(), start.y());
     SET_HEADING(0);
     int k = 0;
     // The bound is read on every pass: a resize in the middle of a spiral ends it at the new size.
     const auto more = [&] { return inward ? L > 1 : L < G.SPIRAL_EXTENT; };
-    if (more() && minSwapGapMs() > 0) {
-        co_await holdSwap(PP);
-        // The wait may have been cut short by a stop, or the window may have changed.
-        if (G.SUSPEND_FLAG != 0) co_return;
-    }
+    // Under a flash limit a spiral shows whole once it is drawn: where its segments
+    // cross, a spiral shown in the making changes those pixels twice.
+    const bool whole = minChangeGapMs() > 0;
+    m_spiral.clear();
     while (true) {
         if (stopped()) co_return;
-        if (!more()) co_return;
+        if (!more()) break;
         const bool first = (PP % 2 == 0) == (k == 0);
-        DRAW_SEGMENT(first ? C_0 : C_1, L);
+        const long long color = first ? C_0 : C_1;
+        if (whole)
+            m_spiral.push_back({advance(L), color});
+        else
+            DRAW_SEGMENT(color, L);
         TURN(kTurn);
         L = L + growth;
         k = k + 1;
         if (k > 1) k = 0;
         co_await m_host.nextSlice();
     }
+    if (!whole || m_spiral.empty()) co_return;
+    co_await hold(m_spiral);
+    // The wait may have been cut short by a stop; a new layout erased the picture
+    // this spiral was drawn for.
+    if (stopped() || G.SUSPEND_FLAG != 0) co_return;
+    if (startPoint() != start) co_return;
+    show(m_spiral);
 }
 
 Co Spirals::UZU3(long long C_0, long long C_1, long long Z)
@@ -225,8 +246,14 @@ Co Spirals::UZU3(long long C_0, long long C_1, long long Z)
     else if (G.SPIRAL_GRADATION == QStringLiteral("2"))
         r = double(Z);
     m_drawWidth = int(roundHalfEven(r * kRingWidth + 1));
-    m_surface.circle(QPointF(double(G.CENTER_X), double(G.CENTER_Y)), r * kRingRadius + 1, c,
-                     m_drawWidth);
+    const Stroke ring{{true, QPointF(double(G.CENTER_X), double(G.CENTER_Y)),
+                       QPointF(r * kRingRadius + 1, 0), m_drawWidth},
+                      c};
+    if (longestWait({&ring, 1}) > 0) {
+        co_await hold({&ring, 1});
+        if (stopped()) co_return;
+    }
+    show({&ring, 1});
     const double last = (255 - textToNumber(G.GRADATION_STEP)) * kDelayPerStep;
     for (double t = 0; t <= last; t = t + 1) {
         if (stopped()) break;

@@ -1,14 +1,16 @@
 #pragma once
 
 // The animated backgrounds of the display window: square spirals and concentric
-// circles, drawn through two primitives so that they need no widget, and the
-// opt-in limit on how fast the picture may flash.
+// circles, drawn through two primitives so that they need no widget. Under a
+// flash limit a stroke that would change a place too soon waits for its turn.
 
+#include "display/FlashLimit.h"
 #include "platform/Coro.h"
 
 #include <QPointF>
 
-#include <optional>
+#include <span>
+#include <vector>
 
 namespace vlq {
 
@@ -19,23 +21,6 @@ public:
     virtual ~DrawingSurface() = default;
     virtual void line(QPointF from, QPointF to, long long color, int widthPx) = 0;
     virtual void circle(QPointF centre, double radius, long long color, int widthPx) = 0;
-};
-
-// Flashes per second that the background and the spirals' colour order may reach;
-// 0 (the default) sets no limit.
-void setMaxFlashRate(double flashesPerSecond);
-// Least time between two swaps, ms (half a flash); 0 without a limit.
-double minSwapGapMs();
-
-// Remembers the last swap, to hold the next one back until the least gap has passed.
-class FlashGate
-{
-public:
-    double waitMs(double now) const; // 0 when a swap may show now
-    void swapped(double now) { m_last = now; }
-
-private:
-    std::optional<double> m_last;
 };
 
 // VLQ_DSP and its routines. The state they share with the window (centre,
@@ -61,14 +46,25 @@ public:
     FlashGate &gate() { return m_gate; }
 
 private:
+    struct Stroke
+    {
+        StrokePlace place;
+        long long color;
+    };
+
     Co spiral(long long C_0, long long C_1, long long PP, bool inward);
-    Co holdSwap(long long PP);
+    // Moves the current point along a segment of this length; where the segment lies.
+    StrokePlace advance(double length);
+    // The wait under the flash limit before all of these strokes may show, ms.
+    double longestWait(std::span<const Stroke> strokes) const;
+    Co hold(std::span<const Stroke> strokes);
+    void show(std::span<const Stroke> strokes);
 
     DrawingSurface &m_surface;
     CoroutineHost &m_host;
     float m_currentX = 0, m_currentY = 0; // the window's current drawing point
     int m_drawWidth = 1;
-    int m_lastOrder = -1; // parity of the last spiral drawn, -1 before the first
+    std::vector<Stroke> m_spiral; // a spiral held back until it is whole
     FlashGate m_gate;
 };
 

@@ -276,18 +276,25 @@ void Form1::setBackColor(long long color)
 
 void Form1::clearSurface()
 {
+    // Erasing a picture, or the background taking another colour, changes every place.
+    if (m_drawnSinceClear || m_backColor != m_clearedColor)
+        m_spirals.gate().changedWhole(runtime().now());
+    m_drawnSinceClear = false;
+    m_clearedColor = m_backColor;
     m_surface.clear(size(), vbColor(m_backColor));
     update();
 }
 
 void Form1::line(QPointF from, QPointF to, long long color, int widthPx)
 {
+    m_drawnSinceClear = true;
     m_surface.line(QPointF(Twips::toPxF(from.x()), Twips::toPxF(from.y())),
                    QPointF(Twips::toPxF(to.x()), Twips::toPxF(to.y())), vbColor(color), widthPx);
 }
 
 void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
 {
+    m_drawnSinceClear = true;
     m_surface.circle(QPointF(Twips::toPxF(centre.x()), Twips::toPxF(centre.y())),
                      Twips::toPxF(radius), vbColor(color), widthPx);
 }
@@ -864,7 +871,7 @@ void Form1::Timer9_Timer()
 {
     if (m_flashWait.enabled())
         return; // a flash is already waiting for its turn
-    const double wait = m_spirals.gate().waitMs(runtime().now());
+    const double wait = m_spirals.gate().wholeWaitMs(runtime().now());
     if (wait > 0) {
         m_flashWait.setInterval(static_cast<long long>(std::ceil(wait)));
         m_flashWait.setEnabled(true);
@@ -875,7 +882,6 @@ void Form1::Timer9_Timer()
 
 void Form1::flashBackground()
 {
-    m_spirals.gate().swapped(runtime().now());
     if (G.BLINK_PHASE == 0) {
         G.BLINK_PHASE = 1;
         setBackColor(G.SPIRAL_COLOR1);

@@ -124,6 +124,8 @@ private:
     TwipsGeometry m_label1, m_picture1, m_command2;
     double m_outerLeft = 225, m_outerTop = 1440, m_outerWidth = 4710, m_outerHeight = 4230;
     long long m_backColor = 0;
+    long long m_clearedColor = 0;   // the background of the last erase
+    bool m_drawnSinceClear = false; // whether an erase now would change anything
     bool m_unloaded = false;
     bool m_frameFitted = false;
     int m_itemCycles = 0;

@@ -1,10 +1,15 @@
 #include "platform/Runtime.h"
 
+#include "platform/Dialogs.h"
+#include "platform/Program.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <sys/timerfd.h>
@@ -174,13 +179,38 @@ void VbTimer::fire(double due)
 
 // ---- RealRuntime
 
-RealRuntime::RealRuntime()
+RealRuntime::SystemClock RealRuntime::systemClock()
 {
-    m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_fd < 0)
-        throw std::runtime_error("timerfd_create failed");
+    return {::timerfd_create, ::timerfd_settime};
+}
+
+RealRuntime::RealRuntime(SystemClock clock) : m_clock(clock)
+{
+    m_fd = m_clock.create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_fd < 0) {
+        clockFailed("timerfd_create", errno);
+        return;
+    }
     m_notifier = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RealRuntime::onTimerFd);
+}
+
+void RealRuntime::clockFailed(const char *call, int error)
+{
+    if (m_failed) return;
+    m_failed = true;
+    // Told from the event loop: the failure may come from deep inside a handler
+    // (any timer being armed), and the box itself pauses and resumes the ticks.
+    const QString reason = QString::fromLatin1(call) + QStringLiteral(": ") +
+                           QString::fromLocal8Bit(std::strerror(error));
+    QMetaObject::invokeMethod(
+        this,
+        [reason] {
+            MsgBox(QStringLiteral("ﾀｲﾏｰを設定できないため処理を続行できません") +
+                   QStringLiteral("\r\n") + QStringLiteral("詳細: ") + reason);
+            endProgram(1);
+        },
+        Qt::QueuedConnection);
 }
 
 RealRuntime::~RealRuntime()
@@ -210,6 +240,7 @@ void RealRuntime::post(std::function<void()> fn)
 
 void RealRuntime::headChanged()
 {
+    if (m_fd < 0) return;
     itimerspec when{};
     if (const auto head = earliestDeadline()) {
         const double ms = std::max(*head, 1e-6);
@@ -218,7 +249,8 @@ void RealRuntime::headChanged()
         if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
             when.it_value.tv_nsec = 1;
     }
-    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &when, nullptr);
+    if (m_clock.settime(m_fd, TFD_TIMER_ABSTIME, &when, nullptr) != 0)
+        clockFailed("timerfd_settime", errno);
 }
 
 void RealRuntime::onTimerFd()

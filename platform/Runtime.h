@@ -13,6 +13,7 @@
 #include <vector>
 
 class QSocketNotifier;
+struct itimerspec;
 
 namespace vlq {
 
@@ -110,10 +111,20 @@ private:
 
 // Real time: one timerfd on CLOCK_MONOTONIC, read by the Qt event loop.
 // Deadlines are kept in nanoseconds, so ticks are not rounded to whole ms.
+// When the system refuses the clock or a deadline, no timer would ever tick:
+// the program says so once and ends with status 1.
 class RealRuntime final : public QObject, public Runtime
 {
 public:
-    RealRuntime();
+    // The system calls behind the clock; a test passes ones that fail.
+    struct SystemClock
+    {
+        int (*create)(int clockId, int flags);
+        int (*settime)(int fd, int flags, const itimerspec *value, itimerspec *old);
+    };
+    static SystemClock systemClock();
+
+    explicit RealRuntime(SystemClock clock = systemClock());
     ~RealRuntime() override;
     QDateTime wallClock() const override;
     double rnd() override;
@@ -125,8 +136,11 @@ protected:
 
 private:
     void onTimerFd();
+    void clockFailed(const char *call, int error);
+    SystemClock m_clock;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
+    bool m_failed = false;
 };
 
 // Simulated time for tests: nothing happens until advance() is called.

@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace vlq;
@@ -207,6 +209,8 @@ private Q_SLOTS:
     void layoutAfterResize();
     void flashing_data();
     void flashing();
+    void flashLimitCoversEveryPixel_data();
+    void flashLimitCoversEveryPixel();
     void drawingReachesTheWindow_data();
     void drawingReachesTheWindow();
     void scheduleChoosesByTime_data();
@@ -1028,6 +1032,96 @@ void tst_Display::flashing()
         else
             QCOMPARE(since, gap);
     }
+}
+
+void tst_Display::flashLimitCoversEveryPixel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("gradation");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<double>("maxRate");
+    QTest::addColumn<QString>("height"); // of the window, twips; empty: as stored (6345)
+    struct Kind
+    {
+        const char *name, *kind, *gradation, *step;
+    };
+    const Kind kinds[] = {
+        {"spirals", "0", "0", "10"},
+        {"spirals darkening", "0", "1", "10"},
+        {"spirals brightening", "0", "2", "60"},
+        {"circles, step 254", "1", "0", "254"},
+        {"circles, step 255", "1", "0", "255"},
+        {"circles shrinking", "1", "1", "254"},
+        {"circles growing", "1", "2", "250"},
+        {"flashing background", "2", "0", "50"},
+    };
+    // In a short window the circles flash fastest: a round of ten rings. At the
+    // stored size rings of the two halves of a round lie over one another.
+    for (const Kind &k : kinds)
+        for (const double rate : {3.0, 10.0})
+            QTest::addRow("%s, at most %g a second, short window", k.name, rate)
+                << k.kind << k.gradation << k.step << rate << QStringLiteral("900");
+    for (const Kind &k : kinds)
+        QTest::addRow("%s, at most 3 a second, stored size", k.name)
+            << k.kind << k.gradation << k.step << 3.0 << QString();
+}
+
+void tst_Display::flashLimitCoversEveryPixel()
+{
+    // No pixel of the background may change its colour twice within 1/(2N) s.
+    QFETCH(QString, kind);
+    QFETCH(QString, gradation);
+    QFETCH(QString, step);
+    QFETCH(double, maxRate);
+    QFETCH(QString, height);
+    DisplayFixture d;
+    Part p = items({"A"});
+    p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), kind);
+    p.insert(QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"), gradation);
+    p.insert(QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), step);
+    p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+    p.insert(QStringLiteral("渦2色"), QStringLiteral("16776960"));
+    d.addPart(QStringLiteral("F"), p);
+    d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
+    if (!height.isEmpty())
+        d.exec(QStringLiteral("UPDATE 設定 SET WIDTH = '3000', HEIGHT = ?"), {height});
+    setMaxFlashRate(maxRate);
+    Form1 *f = d.open();
+    d.advance(1000); // drawing and flashing begin one second after the load
+
+    const double leastGap = 500 / maxRate;
+    QImage last = f->surface().copy();
+    const qsizetype pixels = qsizetype(last.width()) * last.height();
+    QVERIFY(pixels > 0 && last.format() == QImage::Format_RGB32);
+    std::vector<double> changedAt(std::size_t(pixels), -1e9);
+    int changes = 0;
+    double closest = 1e9;
+    QString where;
+    for (int t = 0; t < 3000; ++t) {
+        d.advance(1); // the changes of an instant are seen 1 ms late at most
+        const QImage now = f->surface();
+        QCOMPARE(now.size(), last.size());
+        if (now == last) continue;
+        const auto *a = reinterpret_cast<const quint32 *>(last.constBits());
+        const auto *b = reinterpret_cast<const quint32 *>(now.constBits());
+        for (qsizetype i = 0; i < pixels; ++i) {
+            if (a[i] == b[i]) continue;
+            ++changes;
+            double &at = changedAt[std::size_t(i)];
+            if (d.now() - at < closest) {
+                closest = d.now() - at;
+                where = QStringLiteral("pixel %1,%2 at %3 ms")
+                            .arg(i % last.width())
+                            .arg(i / last.width())
+                            .arg(d.now());
+            }
+            at = d.now();
+        }
+        last = now.copy();
+    }
+    QVERIFY2(changes > pixels / 4, "the background hardly changed"); // it did play
+    QVERIFY2(closest > leastGap - 1,
+             qPrintable(QStringLiteral("two changes %1 ms apart (%2)").arg(closest).arg(where)));
 }
 
 void tst_Display::drawingReachesTheWindow_data()

@@ -31,7 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <limits>
 
 #include <sys/stat.h>
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void timer();
     void timerStoppedByItsOwnTick();
     void timerKeepsItsPeriodOverLongRuns();
+    void realClockThatFailsEndsTheProgram_data();
+    void realClockThatFailsEndsTheProgram();
 
     void boxesShowTheirCharacters_data();
     void boxesShowTheirCharacters();
@@ -537,6 +541,62 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(plain[i], 33.0 * (i + 1));
     for (int i = 0; i < rearmed.size(); ++i)
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
+}
+
+void TestFoundationCore::realClockThatFailsEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("refused"); // the call the system refuses; empty: none
+    QTest::addColumn<int>("error");
+    QTest::newRow("the system's clock") << QString() << 0;
+    QTest::newRow("no clock to be had") << QStringLiteral("timerfd_create") << EMFILE;
+    QTest::newRow("a deadline refused") << QStringLiteral("timerfd_settime") << EINVAL;
+}
+
+void TestFoundationCore::realClockThatFailsEndsTheProgram()
+{
+    // Without a working clock nothing would ever play: the user is told once, and
+    // the program ends with a status that says it failed.
+    QFETCH(QString, refused);
+    QFETCH(int, error);
+    static int s_error;
+    s_error = error;
+    RealRuntime::SystemClock calls = RealRuntime::systemClock();
+    if (refused == QStringLiteral("timerfd_create"))
+        calls.create = [](int, int) {
+            errno = s_error;
+            return -1;
+        };
+    if (refused == QStringLiteral("timerfd_settime"))
+        calls.settime = [](int, int, const itimerspec *, itimerspec *) {
+            errno = s_error;
+            return -1;
+        };
+    RealRuntime rt(calls);
+    setRuntime(&rt);
+    int ticks = 0;
+    {
+        VbTimer a([&] { ++ticks; }, &rt);
+        VbTimer b({}, &rt);
+        a.setInterval(5);
+        a.setEnabled(true);
+        b.setInterval(7);
+        b.setEnabled(true);
+        if (refused.isEmpty()) {
+            QTRY_VERIFY(ticks >= 3);
+            QCOMPARE(m_box->endCount, 0);
+            QVERIFY(m_box->dialogs.shown.isEmpty());
+        } else {
+            QTRY_COMPARE(m_box->endCount, 1);
+            QCOMPARE(m_box->lastExitCode, 1);
+            QCOMPARE(
+                m_box->dialogs.texts(),
+                QStringList{QStringLiteral("ﾀｲﾏｰを設定できないため処理を続行できません\r\n詳細: ") +
+                            refused + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(std::strerror(error))});
+            QCOMPARE(ticks, 0);
+        }
+    }
+    setRuntime(m_box->sim.get());
 }
 
 void TestFoundationCore::boxesShowTheirCharacters_data()

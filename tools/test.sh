@@ -83,7 +83,7 @@ step_fuzz() {
         [ "$t" = fuzz_dbcheck ] && seeds=("$dir/seeds")
         echo "fuzz: $t for ${VLQ_FUZZ_SECONDS} s"
         LOCPATH="$dir/locale" "$dir/$t" -max_total_time="$VLQ_FUZZ_SECONDS" -seed="$VLQ_FUZZ_SEED" -max_len=32768 \
-            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" \
+            -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$dir/" \
             "$dir/corpus/$t" "${seeds[@]}" 2>"$dir/$t.log" ||
             { tail -40 "$dir/$t.log" >&2; echo "test.sh: $t found a fault (input kept in $dir)" >&2; exit 1; }
         grep -E '^stat::number_of_executed_units' "$dir/$t.log" || true
