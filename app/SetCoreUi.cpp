@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "platform/TextRules.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -85,7 +86,39 @@ private:
     bool m_fromClick = false;
 };
 
+class UserActions final : public QObject
+{
+public:
+    explicit UserActions(QObject *parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Close:
+            // The answer to a box belongs to the action that showed it.
+            if (event->spontaneous() && watched->isWidgetType() &&
+                !QApplication::activeModalWidget())
+                beginUserAction();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void watchUserActions()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<UserActions *>(QString(), Qt::FindDirectChildrenOnly)) return;
+    app->installEventFilter(new UserActions(app));
+}
 
 void addControl(QWidget *window, QWidget *control)
 {

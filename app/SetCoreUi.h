@@ -26,4 +26,8 @@ void SEL_ALL(QLineEdit *box);
 // mouse click (which would otherwise place the cursor) or from the program.
 void selectAllOnFocus(QLineEdit *box);
 
+// Every click, key and window close of the user outside a message box begins a
+// new user action (beginUserAction of SetCore).
+void watchUserActions();
+
 } // namespace vlq

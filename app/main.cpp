@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "display/Spirals.h"
 #include "display/VLQ_M.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
+    vlq::watchUserActions();
 
     // A fatal message during the start-up ends the program before the event loop
     // would run; QCoreApplication::exit() alone does nothing then.

@@ -58,7 +58,7 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 bool MDIForm1::Form_Load()
 {
     setWindowTitle(applicationTitle() + versionSuffix());
-    const auto place = loadFramePlace(screenTwips(true), screenTwips(false));
+    const auto place = loadFramePlace(screenTwips(true), screenTwips(false), &m_busyAtLoad);
     if (!place) return false;
     setOuterGeometry(*place);
     return true;
@@ -172,7 +172,8 @@ void MDIForm1::closeEvent(QCloseEvent *event)
     for (ChildScreen *s : screens())
         s->unload();
     const FramePlace place{Left(), Top(), Width(), Height()};
-    if (saveFrameClose(place) != FrameClose::Saved) {
+    const FrameClose closed = saveFrameClose(place);
+    if (closed != FrameClose::Saved && closed != FrameClose::LeftUnsaved) {
         event->ignore();
         showVLQ_0();
         return;
@@ -191,7 +192,10 @@ void showMDIForm1()
     if (!g_frame) {
         g_frame = new MDIForm1;
         if (!g_frame->Form_Load()) {
+            const bool busy = g_frame->busyAtLoad();
             delete g_frame.data();
+            // Another program holds the database: back to the display, which waits for it.
+            if (busy) showVLQ_M();
             return;
         }
     }

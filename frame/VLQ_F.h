@@ -20,8 +20,10 @@ class MDIForm1 final : public QMainWindow
 public:
     MDIForm1();
 
-    // Caption and stored place; false when the program ended instead.
+    // Caption and stored place; false when the program ended instead, or when
+    // another program holds the database (busyAtLoad).
     bool Form_Load();
+    bool busyAtLoad() const { return m_busyAtLoad; }
 
     // Puts the screen into a child window (maximised unless its design says otherwise) and loads
     // it.
@@ -51,6 +53,7 @@ private:
     QMdiArea *m_area;
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;
     bool m_frameFitted = false;
+    bool m_busyAtLoad = false;
 };
 
 // The frame window (nullptr while it is not loaded).

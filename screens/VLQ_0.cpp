@@ -187,9 +187,7 @@ QString messageMissing(const QString &name)
 
 std::unique_ptr<Database> openOrThrow()
 {
-    auto db = Database::open(G.DB_FILE);
-    if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-    return db;
+    return openProgramDatabase();
 }
 
 bool hasSteps(const QString &group)
