@@ -48,6 +48,7 @@ bool SqlError::busy() const
 namespace {
 
 std::atomic<int> g_connection{0};
+std::atomic<int> g_busyTimeoutMs{Database::kBusyTimeoutMs};
 
 // The statement stays out of the text: a box shows the reason, not the SQL.
 [[noreturn]] void raise(const QSqlError &e)
@@ -149,7 +150,7 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
         ok = db.open();
         if (ok) {
             registerCollation(db);
-            if (sqlite3 *h = handleOf(db)) sqlite3_busy_timeout(h, kBusyTimeoutMs);
+            if (sqlite3 *h = handleOf(db)) sqlite3_busy_timeout(h, g_busyTimeoutMs);
         } else if (error) {
             *error = engineReason(db.lastError());
         }
@@ -251,6 +252,16 @@ QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList 
 sqlite3 *Database::nativeHandle() const
 {
     return handleOf(QSqlDatabase::database(m_name, false));
+}
+
+void Database::setDefaultBusyTimeout(int ms)
+{
+    g_busyTimeoutMs = ms;
+}
+
+int Database::defaultBusyTimeout()
+{
+    return g_busyTimeoutMs;
 }
 
 void Database::setBusyTimeout(int ms)

@@ -55,9 +55,12 @@ public:
 
     // How long a statement waits for another program's lock before it fails busy.
     static constexpr int kBusyTimeoutMs = 3000;
+    // The wait of every file opened from now on (tests shorten it); kBusyTimeoutMs at start.
+    static void setDefaultBusyTimeout(int ms);
+    static int defaultBusyTimeout();
 
     // Opens an existing file for reading and writing; never creates one. Its
-    // statements wait up to kBusyTimeoutMs for a lock.
+    // statements wait up to defaultBusyTimeout() for a lock.
     static std::unique_ptr<Database> open(const QString &file, QString *error = nullptr,
                                           OpenError *kind = nullptr);
     // Creates a new file (fails if it already exists).

@@ -380,6 +380,7 @@ bool Form1::loadAndStart()
 void Form1::waitToLoad()
 {
     // Shown, still and empty until the lock goes; then the load runs from where it stopped.
+    if (m_caption.isEmpty()) m_caption = applicationTitle() + versionSuffix();
     noteDatabaseBusy(true);
     m_loadRetry.setInterval(kBusyRetryMs);
     m_loadRetry.setEnabled(true);
