@@ -427,8 +427,8 @@ void Form1::noteDatabaseBusy(bool busy)
 
 void Form1::showCaption()
 {
-    setWindowTitle(m_busyShown ? m_caption.trimmed() + QStringLiteral("  ") + databaseBusyText() +
-                                     QStringLiteral("､空くのを待っています")
+    // At the end, which a window manager keeps when it shortens a title.
+    setWindowTitle(m_busyShown ? m_caption.trimmed() + QStringLiteral("  ") + databaseBusyText()
                                : m_caption);
 }
 

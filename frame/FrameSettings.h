@@ -29,7 +29,7 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
 enum class FrameClose {
     Saved,     // 設定 and 設定2 written
     NoMessage, // the chosen message has no steps: "ﾒｯｾｰｼﾞ<…>がありません" shown, nothing written
-    Failed,    // the engine refused: its error shown, nothing written, the frame stays
+    Failed,    // the engine refused: its error shown, nothing written, the user stays
     LeftUnsaved, // the engine refused, and the user chose to leave without saving
 };
 

@@ -168,12 +168,19 @@ void MDIForm1::resizeEvent(QResizeEvent *event)
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
-    // The child screens close first, as they would in any frame window.
-    for (ChildScreen *s : screens())
-        s->unload();
     const FramePlace place{Left(), Top(), Width(), Height()};
     const FrameClose closed = saveFrameClose(place);
-    if (closed != FrameClose::Saved && closed != FrameClose::LeftUnsaved) {
+    // Nothing could be stored and the user stays: the screens stay as they are, with
+    // whatever the user put in them (the file may be locked, and a screen shown anew
+    // could not read it).
+    if (closed == FrameClose::Failed) {
+        event->ignore();
+        return;
+    }
+    // The child screens close, as they would in any frame window.
+    for (ChildScreen *s : screens())
+        s->unload();
+    if (closed == FrameClose::NoMessage) {
         event->ignore();
         showVLQ_0();
         return;

@@ -299,7 +299,8 @@ void Form9_0::refreshGrid()
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
                       {G.CUR_MES}, kStepColumns);
     } catch (const SqlError &e) {
-        DBGrid1->setRecords(kStepColumns, {});
+        // Rows held by another program are still there: the grid keeps showing them.
+        if (!e.busy()) DBGrid1->setRecords(kStepColumns, {});
         showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
     }
 }

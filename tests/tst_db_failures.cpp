@@ -131,6 +131,7 @@ private Q_SLOTS:
     void settingsButtonWhileLocked();
     void frameCloseWhileLockedTellsOnce();
     void registrationWhileLockedKeepsTheForm();
+    void stepDeleteWhileLockedTellsOnce();
 
     void unwritableFrameCanBeLeft_data();
     void unwritableFrameCanBeLeft();
@@ -404,6 +405,7 @@ void tst_DbFailures::frameCloseWhileLockedTellsOnce()
                                         "保存しないで設定画面を閉じますか?")});
     QVERIFY(VLQ_F() && VLQ_F()->isVisible());
     QVERIFY(VLQ_0());
+    QCOMPARE(VLQ_0()->List2->count(), 4); // the screen as it was, its lists too
     lock.release();
     QCOMPARE(fileBytes(f.sb.path(kDb)), before);
 }
@@ -458,6 +460,26 @@ void tst_DbFailures::registrationWhileLockedKeepsTheForm()
     QCOMPARE(f.sb.dialogs.texts(), QStringList());
     QCOMPARE(f.rows(QStringLiteral("SELECT ﾒｯｾｰｼﾞ00 FROM Velq12 WHERE ﾀｲﾄﾙ = '新しい暗示'")),
              QList<QStringList>{{QStringLiteral("ねむい")}});
+}
+
+// The delete fails for the lock, and so does the reading of the grid after it: one
+// box, and the grid still shows the steps, which are all still there.
+void tst_DbFailures::stepDeleteWhileLockedTellsOnce()
+{
+    FrameFixture f;
+    Form9_0 *s = f.open();
+    QCOMPARE(s->DBGrid1->rows(), 2);
+    FrameFixture::clickRow(s->DBGrid1, 1);
+    const auto before = f.steps(QStringLiteral("Velquin"));
+    auto lock = std::make_unique<OtherProgramsLock>(f.sb.path(kDb));
+    QTest::mouseClick(s->Command1, Qt::LeftButton); // 削除
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts(),
+             QStringList{QStringLiteral("構成を削除できませんでした\r\n") + kBusy +
+                         QStringLiteral("(しばらくしてからもう一度操作して下さい)")});
+    QCOMPARE(s->DBGrid1->rows(), 2);
+    lock.reset();
+    QCOMPARE(f.steps(QStringLiteral("Velquin")), before);
 }
 
 void tst_DbFailures::unwritableFrameCanBeLeft_data()
