@@ -56,7 +56,8 @@ QString openFailureText(Database::OpenError kind, const QString &file, const QSt
     case Database::OpenError::None:
         break;
     }
-    return error;
+    return file + QStringLiteral("を開けません") +
+           (error.isEmpty() ? QString() : QStringLiteral("(") + error + u')');
 }
 
 namespace {

@@ -110,7 +110,7 @@ void resetProgramVars();
 std::unique_ptr<Database> openProgramDatabase();
 
 // Why a file could not be opened, in the program's words ("Velquin.MDBがありません",
-// a link that leads nowhere), or the engine's reason for any other failure.
+// a link that leads nowhere, "Velquin.MDBを開けません" with the engine's reason).
 QString openFailureText(Database::OpenError kind, const QString &file, const QString &error);
 
 // "Velquin.MDBは他のﾌﾟﾛｸﾞﾗﾑが使用中です": what the user is told of a lock held elsewhere.
