@@ -115,9 +115,12 @@ protected:
 
 void watchUserActions()
 {
+    // Once per application (the filter has no meta-object of its own to be found by).
+    static QPointer<UserActions> watching;
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<UserActions *>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new UserActions(app));
+    if (!app || watching) return;
+    watching = new UserActions(app);
+    app->installEventFilter(watching);
 }
 
 void addControl(QWidget *window, QWidget *control)

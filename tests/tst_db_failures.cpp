@@ -370,6 +370,7 @@ void tst_DbFailures::displayPlaysOnThroughALock()
     QCOMPARE(fileBytes(f.sb.path(kDb)), locked); // nothing was written meanwhile
 }
 
+// Each click is an action of its own, told on its own.
 void tst_DbFailures::settingsButtonWhileLocked()
 {
     FrameFixture f;
@@ -377,11 +378,13 @@ void tst_DbFailures::settingsButtonWhileLocked()
     Form1 *form = VLQ_M();
     f.sb.sim->advance(1500);
     OtherProgramsLock lock(f.sb.path(kDb));
+    const QString told = QStringLiteral("設定画面を開けませんでした\r\n") + kBusy +
+                         QStringLiteral("(しばらくしてからもう一度操作して下さい)");
     QTest::mouseClick(form->Command2Widget(), Qt::LeftButton);
     f.settle();
-    QCOMPARE(f.sb.dialogs.texts(),
-             QStringList{QStringLiteral("設定画面を開けませんでした\r\n") + kBusy +
-                         QStringLiteral("(しばらくしてからもう一度操作して下さい)")});
+    QTest::mouseClick(form->Command2Widget(), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.sb.dialogs.texts(), (QStringList{told, told}));
     QCOMPARE(VLQ_M(), form); // the display plays on
     QVERIFY(form->isVisible());
     QVERIFY(!VLQ_F());

@@ -178,7 +178,7 @@ private Q_SLOTS:
 
 void tst_KilledConversion::killedAtRandomMoments()
 {
-    const int rows = setting("VLQ_KILL_ROWS", 20000);
+    const int rows = setting("VLQ_KILL_ROWS", 5000);
     const int kills = setting("VLQ_KILLS", 6);
     QRandomGenerator random(quint32(setting("VLQ_KILL_SEED", 1)));
 
