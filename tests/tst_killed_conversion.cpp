@@ -212,7 +212,7 @@ void tst_KilledConversion::killedAtRandomMoments()
           conversionMs);
 
     QVERIFY(fresh());
-    int beforeCopy = 0, duringCopy = 0, duringConversion = 0, afterIt = 0;
+    int beforeWriting = 0, duringCopy = 0, duringConversion = 0, afterIt = 0;
     for (int kill = 1; kill <= kills; ++kill) {
         const QString db = QDir(folder).filePath(kDb);
         {
@@ -236,7 +236,7 @@ void tst_KilledConversion::killedAtRandomMoments()
             else if (QFile::exists(db + QStringLiteral(".bak.partial")))
                 ++duringCopy;
             else
-                ++beforeCopy;
+                ++beforeWriting; // starting, or comparing a copy left before
         }
         const QString files = listing(folder);
         qInfo("kill %2d: %s", kill, qPrintable(files));
@@ -258,9 +258,9 @@ void tst_KilledConversion::killedAtRandomMoments()
             QVERIFY(fresh());
         }
     }
-    qInfo("%d kills: %d before the copy was made, %d while copying, %d while converting, "
+    qInfo("%d kills: %d before anything was written, %d while copying, %d while converting, "
           "%d after the conversion (then a fresh original)",
-          kills, beforeCopy, duringCopy, duringConversion, afterIt);
+          kills, beforeWriting, duringCopy, duringConversion, afterIt);
 
     // The start after the last kill converts and plays; one copy, the original's bytes.
     const QString db = QDir(folder).filePath(kDb);
