@@ -10,17 +10,65 @@ namespace vlq {
 
 ProgramVars G;
 
-void resetProgramVars() { G = ProgramVars{}; }
+namespace {
+
+// A user action is told once that another program holds the database; what the
+// action does after that fails at once instead of waiting for the lock again.
+bool g_busyTold = false;
+
+} // namespace
+
+void resetProgramVars()
+{
+    G = ProgramVars{};
+    g_busyTold = false;
+}
+
+void beginUserAction()
+{
+    g_busyTold = false;
+}
+bool busyToldInThisAction()
+{
+    return g_busyTold;
+}
+void noteBusyTold()
+{
+    g_busyTold = true;
+}
+
+QString databaseBusyText()
+{
+    return G.DB_FILE + QStringLiteral("は他のﾌﾟﾛｸﾞﾗﾑが使用中です");
+}
+
+QString openFailureText(Database::OpenError kind, const QString &file, const QString &error)
+{
+    switch (kind) {
+    case Database::OpenError::Missing:
+        return file + QStringLiteral("がありません");
+    case Database::OpenError::DanglingLink:
+        return file + QStringLiteral("はﾘﾝｸ先のないｼﾝﾎﾞﾘｯｸﾘﾝｸです") +
+               (error.isEmpty() ? QString() : QStringLiteral("(ﾘﾝｸ先: ") + error + u')');
+    case Database::OpenError::LinkLoop:
+        return file + QStringLiteral("はﾙｰﾌﾟしたｼﾝﾎﾞﾘｯｸﾘﾝｸです(ﾘﾝｸをたどってもﾌｧｲﾙに着きません)");
+    case Database::OpenError::CannotOpen:
+    case Database::OpenError::None:
+        break;
+    }
+    return file + QStringLiteral("を開けません") +
+           (error.isEmpty() ? QString() : QStringLiteral("(") + error + u')');
+}
 
 namespace {
 
 std::unique_ptr<Database> openOrThrow(const QString &file)
 {
     QString error;
-    auto db = Database::open(file, &error);
-    if (!db)
-        throw SqlError(file + QStringLiteral("がありません") +
-                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    Database::OpenError kind = Database::OpenError::None;
+    auto db = Database::open(file, &error, &kind);
+    if (!db) throw SqlError(openFailureText(kind, file, error));
+    if (g_busyTold) db->setBusyTimeout(0);
     return db;
 }
 
@@ -52,8 +100,8 @@ void CNT_STEPS(const QString &group, long long &count)
     QSqlError error;
     if (!db->trySelect(sql, {group}, &rows, &error)) {
         // Only a missing table is repaired; any other failure is reported as it is.
-        if (db->hasTable(G.T_MES))
-            throw SqlError(error.text(), error.nativeErrorCode());
+        if (isBusy(error) || db->hasTable(G.T_MES))
+            throw SqlError(engineReason(error), error.nativeErrorCode());
         MsgBox(G.T_MES + QStringLiteral("がありません､新規作成します"));
         db->transaction([&] {
             MK_MES(*db);

@@ -8,6 +8,8 @@
 // The settings screens (screens/, frame/) edit the database and hand over
 // to each other through the hand-over variables below.
 
+#include "db/Database.h"
+
 #include <QString>
 
 #include <array>
@@ -17,8 +19,6 @@ class QLineEdit;
 class QWidget;
 
 namespace vlq {
-
-class Database;
 
 struct ProgramVars
 {
@@ -105,9 +105,22 @@ extern ProgramVars G;
 // Back to the values a fresh program starts with (tests).
 void resetProgramVars();
 
-// Opens G.DB_FILE for one action of a screen; throws SqlError, which names the
-// file as missing and gives the engine's reason, when it cannot be opened.
+// Opens G.DB_FILE for one action; the one way the program opens it. Throws
+// SqlError when it cannot: its text is openFailureText's.
 std::unique_ptr<Database> openProgramDatabase();
+
+// Why a file could not be opened, in the program's words ("Velquin.MDBがありません",
+// a link that leads nowhere, "Velquin.MDBを開けません" with the engine's reason).
+QString openFailureText(Database::OpenError kind, const QString &file, const QString &error);
+
+// "Velquin.MDBは他のﾌﾟﾛｸﾞﾗﾑが使用中です": what the user is told of a lock held elsewhere.
+QString databaseBusyText();
+
+// A user action (a click, a key, a close) begins. Within one action a busy database
+// is told once (noteBusyTold); after that the action's statements do not wait again.
+void beginUserAction();
+bool busyToldInThisAction();
+void noteBusyTold();
 
 // Number of rows of a table (the table name comes from G, never from input).
 long long CNT_ROWS(const QString &file, const QString &table);

@@ -3,6 +3,7 @@
 #include "app/SetCore.h"
 #include "platform/TextRules.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -115,7 +116,42 @@ private:
     bool m_typing = false;
 };
 
+class UserActions final : public QObject
+{
+public:
+    explicit UserActions(QObject *parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Close:
+            // The answer to a box belongs to the action that showed it.
+            if (event->spontaneous() && watched->isWidgetType() &&
+                !QApplication::activeModalWidget())
+                beginUserAction();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void watchUserActions()
+{
+    // Once per application (the filter has no meta-object of its own to be found by).
+    static QPointer<UserActions> watching;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || watching) return;
+    watching = new UserActions(app);
+    app->installEventFilter(watching);
+}
 
 void addControl(QWidget *window, QWidget *control)
 {

@@ -27,4 +27,8 @@ void SEL_ALL(QLineEdit *box);
 // Without the focus it shows the start of its text.
 void selectAllOnFocus(QLineEdit *box);
 
+// Every click, key and window close of the user outside a message box begins a
+// new user action (beginUserAction of SetCore).
+void watchUserActions();
+
 } // namespace vlq

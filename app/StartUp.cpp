@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/SetCore.h"
+#include "app/SingleCopy.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Program.h"
@@ -23,6 +24,8 @@ bool START_UP(const std::function<void()> &afterCreation)
     G.TEXT_SIZE_MIN = 10;
     G.TEXT_SIZE_MAX = 20;
 
+    // Before anything reads or changes the file: a second copy goes.
+    if (!claimFolder()) return false;
     if (!DB_CHECK(afterCreation))
         return false;
 

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "app/SetCoreUi.h"
 #include "app/StartUp.h"
 #include "display/Spirals.h"
 #include "display/VLQ_M.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("velquin"));
     vlq::installFontSubstitutes();
     vlq::installQtDialogs();
+    vlq::watchUserActions();
 
     // A fatal message during the start-up ends the program before the event loop
     // would run; QCoreApplication::exit() alone does nothing then.

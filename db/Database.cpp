@@ -12,7 +12,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vlq {
@@ -23,13 +25,35 @@ SqlError::SqlError(const QString &text, const QString &nativeCode)
 
 namespace {
 
-std::atomic<int> g_connection{0};
-
-[[noreturn]] void raise(const QSqlError &e, const QString &sql)
+bool busyCode(const QString &nativeCode)
 {
-    QString text = e.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("SQL error");
-    throw SqlError(text + QStringLiteral(" [") + sql + QChar(u']'), e.nativeErrorCode());
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok) & 0xff; // an extended code keeps its primary one
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+bool busyText(const QString &text)
+{
+    return text.contains(QStringLiteral("database is locked")) ||
+           text.contains(QStringLiteral("database table is locked"));
+}
+
+} // namespace
+
+bool SqlError::busy() const
+{
+    return busyCode(m_code) || busyText(m_text);
+}
+
+namespace {
+
+std::atomic<int> g_connection{0};
+std::atomic<int> g_busyTimeoutMs{Database::kBusyTimeoutMs};
+
+// The statement stays out of the text: a box shows the reason, not the SQL.
+[[noreturn]] void raise(const QSqlError &e)
+{
+    throw SqlError(engineReason(e), e.nativeErrorCode());
 }
 
 // Japanese order for readings: the locale's collation, then the code points, so
@@ -97,7 +121,7 @@ Statement::~Statement() = default;
 void Statement::exec(const QVariantList &values)
 {
     bindAll(*m_query, values);
-    if (!m_query->exec()) raise(m_query->lastError(), m_query->lastQuery());
+    if (!m_query->exec()) raise(m_query->lastError());
 }
 
 Database::Database(QString name, QString file) : m_name(std::move(name)), m_file(std::move(file)) {}
@@ -126,8 +150,9 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
         ok = db.open();
         if (ok) {
             registerCollation(db);
+            if (sqlite3 *h = handleOf(db)) sqlite3_busy_timeout(h, g_busyTimeoutMs);
         } else if (error) {
-            *error = db.lastError().text();
+            *error = engineReason(db.lastError());
         }
     }
     if (!ok) {
@@ -141,8 +166,21 @@ std::unique_ptr<Database> Database::open(const QString &file, QString *error, Op
 {
     if (kind) *kind = OpenError::None;
     if (!QFileInfo::exists(file)) {
-        if (kind) *kind = OpenError::Missing;
-        if (error) *error = QStringLiteral("file not found");
+        // A link that leads nowhere is a name in use, not a missing file: the
+        // error is then where it points (nothing for a loop).
+        const QByteArray path = QFile::encodeName(file);
+        struct stat st = {};
+        OpenError what = OpenError::Missing;
+        QString detail = QStringLiteral("file not found");
+        if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            const bool loop = ::stat(path.constData(), &st) != 0 && errno == ELOOP;
+            what = loop ? OpenError::LinkLoop : OpenError::DanglingLink;
+            char target[4096];
+            const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+            detail = loop || n <= 0 ? QString() : QFile::decodeName(QByteArray(target, int(n)));
+        }
+        if (kind) *kind = what;
+        if (error) *error = detail;
         return nullptr;
     }
     auto db = openWith(file, QStringLiteral("rw"), error);
@@ -186,15 +224,15 @@ std::unique_ptr<Database> Database::create(const QString &file, QString *error)
 void Database::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
-    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    if (!q.prepare(sql)) raise(q.lastError());
     bindAll(q, values);
-    if (!q.exec()) raise(q.lastError(), sql);
+    if (!q.exec()) raise(q.lastError());
 }
 
 Statement Database::prepare(const QString &sql)
 {
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
-    if (!q->prepare(sql)) raise(q->lastError(), sql);
+    if (!q->prepare(sql)) raise(q->lastError());
     return Statement(std::move(q));
 }
 
@@ -202,7 +240,7 @@ QList<QSqlRecord> Database::select(const QString &sql, const QVariantList &value
 {
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!trySelect(sql, values, &rows, &error)) raise(error, sql);
+    if (!trySelect(sql, values, &rows, &error)) raise(error);
     return rows;
 }
 
@@ -231,13 +269,28 @@ QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList 
             row << q.value(c).toString();
         rows.append(std::move(row));
     });
-    if (!ok) raise(q.lastError(), sql);
+    if (!ok) raise(q.lastError());
     return rows;
 }
 
 sqlite3 *Database::nativeHandle() const
 {
     return handleOf(QSqlDatabase::database(m_name, false));
+}
+
+void Database::setDefaultBusyTimeout(int ms)
+{
+    g_busyTimeoutMs = ms;
+}
+
+int Database::defaultBusyTimeout()
+{
+    return g_busyTimeoutMs;
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    if (sqlite3 *h = nativeHandle()) sqlite3_busy_timeout(h, ms);
 }
 
 bool Database::isReadOnly() const
@@ -257,10 +310,15 @@ bool Database::hasTable(const QString &name)
     return !rows.isEmpty();
 }
 
-void Database::begin()
+void Database::begin(Begin how)
 {
-    if (!QSqlDatabase::database(m_name, false).transaction())
-        raise(QSqlDatabase::database(m_name, false).lastError(), QStringLiteral("BEGIN"));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (how == Begin::Immediate) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) raise(q.lastError());
+        return;
+    }
+    if (!db.transaction()) raise(db.lastError());
 }
 
 void Database::commit()
@@ -269,7 +327,7 @@ void Database::commit()
     if (!db.commit()) {
         const QSqlError e = db.lastError();
         db.rollback();
-        raise(e, QStringLiteral("COMMIT"));
+        raise(e);
     }
 }
 
@@ -296,6 +354,20 @@ bool isNotADatabase(const QSqlError &error)
     const QString text = error.text();
     return text.contains(QStringLiteral("not a database")) ||
            text.contains(QStringLiteral("malformed"));
+}
+
+bool isBusy(const QSqlError &error)
+{
+    return busyCode(error.nativeErrorCode()) || busyText(error.text());
+}
+
+QString engineReason(const QSqlError &error)
+{
+    // Qt's driver adds its own words ("Unable to execute statement") to the engine's.
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.driverText().trimmed();
+    if (text.isEmpty()) text = QStringLiteral("SQL error");
+    return text;
 }
 
 } // namespace vlq

@@ -14,13 +14,17 @@ struct sqlite3;
 
 namespace vlq {
 
-// A statement that changes data failed; carries the engine's text.
+// A database action failed. text() is the reason as a box shows it on its 詳細 line:
+// the engine's own words (never the statement), or the program's for a file it
+// could not find.
 class SqlError : public std::runtime_error
 {
 public:
     explicit SqlError(const QString &text, const QString &nativeCode = {});
     QString text() const { return m_text; }
     QString nativeCode() const { return m_code; }
+    // Another program holds the file locked (after the busy timeout ran out).
+    bool busy() const;
 
 private:
     QString m_text;
@@ -46,9 +50,17 @@ private:
 class Database
 {
 public:
-    enum class OpenError { None, Missing, CannotOpen };
+    // DanglingLink and LinkLoop: the name is a symbolic link that leads to no file.
+    enum class OpenError { None, Missing, CannotOpen, DanglingLink, LinkLoop };
 
-    // Opens an existing file for reading and writing; never creates one.
+    // How long a statement waits for another program's lock before it fails busy.
+    static constexpr int kBusyTimeoutMs = 3000;
+    // The wait of every file opened from now on (tests shorten it); kBusyTimeoutMs at start.
+    static void setDefaultBusyTimeout(int ms);
+    static int defaultBusyTimeout();
+
+    // Opens an existing file for reading and writing; never creates one. Its
+    // statements wait up to defaultBusyTimeout() for a lock.
     static std::unique_ptr<Database> open(const QString &file, QString *error = nullptr,
                                           OpenError *kind = nullptr);
     // Opens a file that comes from someone else, for reading only: the engine takes
@@ -78,14 +90,19 @@ public:
     // The engine's own connection, for functions registered on it; nullptr if not SQLite.
     sqlite3 *nativeHandle() const;
 
+    // Changes how long the following statements wait for another program's lock.
+    void setBusyTimeout(int ms);
+
     // True when the engine opened the file for reading only (the file or its
     // folder is write-protected): every change would fail.
     bool isReadOnly() const;
 
-    // Runs fn inside one transaction: all of it or nothing.
-    template <class F> void transaction(F &&fn)
+    // Runs fn inside one transaction: all of it or nothing. An immediate one takes
+    // the write lock at once, so nobody else changes the file from then on.
+    enum class Begin { Deferred, Immediate };
+    template <class F> void transaction(F &&fn, Begin how = Begin::Deferred)
     {
-        begin();
+        begin(how);
         try {
             fn();
         } catch (...) {
@@ -102,7 +119,7 @@ private:
     Database(QString name, QString file);
     static std::unique_ptr<Database> openWith(const QString &file, const QString &mode,
                                               QString *error, const QString &options = {});
-    void begin();
+    void begin(Begin how);
     void commit();
     void rollback();
 
@@ -117,5 +134,11 @@ double fieldNumber(const QSqlRecord &row, const QString &column);
 
 // True when the engine reports that the file is not a database or is damaged.
 bool isNotADatabase(const QSqlError &error);
+
+// True when another connection holds the lock the statement needed.
+bool isBusy(const QSqlError &error);
+
+// The engine's reason for a failure, without the statement or the driver's own words.
+QString engineReason(const QSqlError &error);
 
 } // namespace vlq

@@ -45,6 +45,18 @@ QString uniqueTemporaryName()
     }
 }
 
+// Another program holds the file: it is not a bad file. The lock has already been
+// waited for quietly; the user may wait longer or end. True: try again.
+bool tryAgainWhenBusy()
+{
+    if (MsgBox(databaseBusyText() + QStringLiteral("\r\n") +
+                   QStringLiteral("もう一度試しますか?(ｷｬﾝｾﾙで終了します｡ﾌｧｲﾙは変更していません)"),
+               Buttons::OkCancel) == Answer::Ok)
+        return true;
+    endProgram(1);
+    return false;
+}
+
 enum class Placed { Done, TargetAppeared, Failed };
 
 // Gives the finished file the real name, never replacing one that appeared meanwhile.
@@ -109,6 +121,14 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
         refuseUnusable(error);
         return false;
     }
+    if (!db &&
+        (kind == Database::OpenError::DanglingLink || kind == Database::OpenError::LinkLoop)) {
+        // A name in use that leads to no file: creating one there would ask forever.
+        MsgBox(openFailureText(kind, G.DB_FILE, error) + QStringLiteral("\r\n") +
+               QStringLiteral("処理を続行できないので終了します(ﾘﾝｸは変更していません)"));
+        endProgram(1);
+        return false;
+    }
 
     if (db) {
         // SQLite takes an empty file for an empty database, and a truncated or damaged
@@ -122,8 +142,12 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
         QSqlError checkError;
         if (!db->trySelect(QStringLiteral("PRAGMA quick_check(1) ;"), {}, &check, &checkError) ||
             check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok")) {
+            if (isBusy(checkError)) {
+                db.reset();
+                return tryAgainWhenBusy() && DB_CHECK();
+            }
             const QString detail = checkError.isValid() || check.isEmpty()
-                                       ? checkError.text()
+                                       ? engineReason(checkError)
                                        : check.first().value(0).toString();
             db.reset();
             refuseUnusable(detail);
@@ -148,8 +172,12 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
                              QStringLiteral(" ORDER BY 読み LIMIT 1 ;");
         if (db->trySelect(test, {}, nullptr, &testError))
             return true;
+        if (isBusy(testError)) {
+            db.reset();
+            return tryAgainWhenBusy() && DB_CHECK();
+        }
         if (isNotADatabase(testError)) {
-            refuseUnusable(testError.text());
+            refuseUnusable(engineReason(testError));
             return false;
         }
         for (int layout = 6; layout <= 11; ++layout) {
@@ -161,6 +189,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
                 endProgram(1);
                 return false;
             }
+            if (result == kUpgradeBusy) return tryAgainWhenBusy() && DB_CHECK();
         }
         db.reset();
         MsgBox(QStringLiteral("本ﾊﾞｰｼﾞｮﾝでは使用できないﾃﾞｰﾀです"));

@@ -8,12 +8,15 @@
 #include "platform/TextRules.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace vlq {
 
@@ -219,16 +222,80 @@ QString explain(Database &db, int layout, const SqlError &error)
     return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました: ") + error.text();
 }
 
-// Copies the file to the first free name of file.bak, file.bak2, ...
-bool keepCopy(const QString &file, QString &copy)
+bool sameBytes(const QString &a, const QString &b)
 {
-    for (int i = 1; i < 1000; ++i) {
-        copy = file + QStringLiteral(".bak") + (i == 1 ? QString() : QString::number(i));
-        if (QFile::exists(copy)) continue;
-        return QFile::copy(file, copy);
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (fa.size() != fb.size()) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk)) return false;
     }
-    return false;
+    return true;
 }
+
+// Writes the whole file to disk before it counts as a copy.
+bool copyBytes(const QString &from, const QString &to)
+{
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+    }
+    return out.flush() && ::fsync(out.handle()) == 0;
+}
+
+// Gives the finished copy its name, never replacing a file of that name.
+bool placeCopy(const QString &partial, const QString &copy)
+{
+    if (::link(QFile::encodeName(partial).constData(), QFile::encodeName(copy).constData()) == 0) {
+        QFile::remove(partial);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    return QFile::rename(partial, copy); // a file system without hard links
+}
+
+// The copy of the file before its conversion: file.bak, or file.bak2, ... when an
+// earlier one is of another file. A copy that an interrupted conversion left behind
+// is this very file, byte for byte: it is taken again. A copy whose writing was cut
+// off is only ever the partial file, which goes. So one original has one copy,
+// however often its conversion is interrupted. made: the copy was written now.
+bool keepCopy(const QString &file, QString &copy, bool &made)
+{
+    made = false;
+    const QString partial = file + QStringLiteral(".bak.partial");
+    QFile::remove(partial);
+    QString firstFree;
+    for (int i = 1; i < 1000; ++i) {
+        const QString name =
+            file + QStringLiteral(".bak") + (i == 1 ? QString() : QString::number(i));
+        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
+            if (firstFree.isEmpty()) firstFree = name;
+            continue;
+        }
+        if (sameBytes(name, file)) {
+            copy = name;
+            return true;
+        }
+    }
+    copy = firstFree.isEmpty() ? file + QStringLiteral(".bak") : firstFree;
+    if (firstFree.isEmpty() || !copyBytes(file, partial) || !placeCopy(partial, copy)) {
+        QFile::remove(partial);
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// The copy could not be made: nothing is changed.
+struct CopyRefused
+{
+};
 
 } // namespace
 
@@ -247,28 +314,44 @@ void UPGRADE_LAYOUT(int n, std::unique_ptr<Database> &db, int &result)
 
     const QString file = db->fileName();
     QString copy;
-    if (!keepCopy(file, copy)) {
+    bool madeCopy = false;
+    QString reason;
+    long long leftOut = 0;
+    bool busy = false;
+    try {
+        // The write lock comes first: from then on nobody else changes the file, so the
+        // copy is the file as it is converted.
+        db->transaction(
+            [&] {
+                if (!keepCopy(file, copy, madeCopy)) throw CopyRefused{};
+                leftOut = convert(*db, n);
+            },
+            Database::Begin::Immediate);
+    } catch (const CopyRefused &) {
         db.reset();
         MsgBox(G.DB_FILE + QStringLiteral("の変換前の控え ") + copy +
                QStringLiteral(" を作成できないため終了します(ﾌｧｲﾙは変更していません)"));
         result = kUpgradeFailed;
         return;
-    }
-
-    QString reason;
-    long long leftOut = 0;
-    try {
-        db->transaction([&] { leftOut = convert(*db, n); });
     } catch (const ConversionProblem &e) {
         reason = e.reason();
     } catch (const SqlError &e) {
-        reason = explain(*db, n, e);
+        if (e.busy())
+            busy = true;
+        else
+            reason = explain(*db, n, e);
     }
     db.reset();
 
+    if (busy || !reason.isEmpty()) {
+        // The file is as it was: a copy made for this attempt would only pile up.
+        if (madeCopy) QFile::remove(copy);
+    }
+    if (busy) {
+        result = kUpgradeBusy;
+        return;
+    }
     if (!reason.isEmpty()) {
-        // The file is as it was: a copy of it would only pile up with every retry.
-        QFile::remove(copy);
         MsgBox(G.DB_FILE +
                QStringLiteral("を新しい形式に変換できないため終了します(ﾌｧｲﾙは変更していません)") +
                kCrLf + QStringLiteral("原因: ") + reason);

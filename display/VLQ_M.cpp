@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "display/PictureBox.h"
 #include "display/ScheduleMatch.h"
+#include "frame/FrameSettings.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -39,12 +40,6 @@ QColor vbColor(long long value)
 {
     const auto v = static_cast<unsigned long long>(value);
     return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
-}
-
-const QString &fileMissingSuffix()
-{
-    static const QString s = QStringLiteral("がありません");
-    return s;
 }
 
 // Whether the message table holds a message. One that cannot be read counts as
@@ -173,6 +168,10 @@ Form1::Form1() : m_host(runtime())
     Timer7.setOnTick([this] { Timer7_Timer(); });
     Timer8.setOnTick([this] { Timer8_Timer(); });
     Timer9.setOnTick([this] { Timer9_Timer(); });
+    m_loadRetry.setOnTick([this] {
+        m_loadRetry.setEnabled(false);
+        if (!m_unloaded) loadAndStart();
+    });
     m_flashWait.setOnTick([this] {
         m_flashWait.setEnabled(false);
         if (G.STOP_FLAG != 1 && Timer9.enabled())
@@ -325,12 +324,18 @@ bool Form1::Form_Load()
     hideItems();
     G.SUSPEND_FLAG = 0;
     G.STOP_FLAG = 0;
+    return loadAndStart();
+}
 
+bool Form1::loadAndStart()
+{
     QSqlRecord row;
     {
-        auto db = Database::open(G.DB_FILE);
-        if (!db) {
-            MsgBox(G.DB_FILE + fileMissingSuffix());
+        std::unique_ptr<Database> db;
+        try {
+            db = openProgramDatabase();
+        } catch (const SqlError &e) {
+            MsgBox(e.text());
             return false;
         }
         QList<QSqlRecord> rows;
@@ -338,6 +343,10 @@ bool Form1::Form_Load()
         const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
                             G.T_SET + QStringLiteral(" ;");
         if (!db->trySelect(sql, {}, &rows, &error) || rows.isEmpty()) {
+            if (isBusy(error)) {
+                waitToLoad();
+                return true;
+            }
             MsgBox(G.T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
             db.reset();
             endProgram(1);
@@ -346,16 +355,18 @@ bool Form1::Form_Load()
         row = rows.first();
     }
 
-    G.SUSPEND_FLAG = 1;
-    double left = fieldNumber(row, QStringLiteral("S_LEFT"));
-    double top = fieldNumber(row, QStringLiteral("S_TOP"));
-    if (left < 0 || left > screenTwips(true))
-        left = 0;
-    if (top < 0 || top > screenTwips(false))
-        top = 0;
-    setOuterGeometry(left, top, fieldNumber(row, QStringLiteral("WIDTH")),
-                     fieldNumber(row, QStringLiteral("HEIGHT")));
-    G.SUSPEND_FLAG = 0;
+    // A load that waited for another program keeps the place the window has by now.
+    if (!m_placed) {
+        m_placed = true;
+        G.SUSPEND_FLAG = 1;
+        double left = fieldNumber(row, QStringLiteral("S_LEFT"));
+        double top = fieldNumber(row, QStringLiteral("S_TOP"));
+        if (left < 0 || left > screenTwips(true)) left = 0;
+        if (top < 0 || top > screenTwips(false)) top = 0;
+        setOuterGeometry(left, top, fieldNumber(row, QStringLiteral("WIDTH")),
+                         fieldNumber(row, QStringLiteral("HEIGHT")));
+        G.SUSPEND_FLAG = 0;
+    }
 
     G.SCHEDULE_MODE = fieldNumber(row, QStringLiteral("SCHEDULE"));
     G.CUR_MES = fieldText(row, QStringLiteral("MES"));
@@ -365,12 +376,18 @@ bool Form1::Form_Load()
         showIdle(QStringLiteral("ﾒｯｾｰｼﾞがありません"));
         return true;
     }
-    if (G.SCHEDULE_MODE != 0)
-        loadSchedule();
+    if (G.SCHEDULE_MODE != 0 && !loadSchedule()) {
+        waitToLoad();
+        return true;
+    }
 
     VLQ_SEL(G.CUR_MES, G.STEP_COUNT);
     if (programEnded())
         return false;
+    if (m_loadBusy) {
+        waitToLoad();
+        return true;
+    }
     if (G.STEP_COUNT > 1) {
         Timer7.setInterval(roundHalfEven(G.STEP_TIME));
         Timer7.setEnabled(true);
@@ -386,6 +403,61 @@ bool Form1::Form_Load()
     MMControl1->open();
     startBlock();
     return true;
+}
+
+void Form1::waitToLoad()
+{
+    // Shown, still and empty until the lock goes; then the load runs from where it stopped.
+    if (m_caption.isEmpty()) m_caption = applicationTitle() + versionSuffix();
+    noteDatabaseBusy(true);
+    m_loadRetry.setInterval(kBusyRetryMs);
+    m_loadRetry.setEnabled(true);
+}
+
+bool Form1::databaseHeldElsewhere()
+{
+    // Not a moment's wait: what plays goes on, and the caller asks again later.
+    try {
+        auto db = openProgramDatabase();
+        db->setBusyTimeout(0);
+        QSqlError error;
+        if (!db->trySelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"), {}, nullptr,
+                           &error) &&
+            isBusy(error)) {
+            noteDatabaseBusy(true);
+            return true;
+        }
+    } catch (const SqlError &) {
+        // A file that cannot be opened is the load's to report.
+    }
+    return false;
+}
+
+void Form1::noteDatabaseBusy(bool busy)
+{
+    if (!busy) {
+        m_busySince.reset();
+        if (m_busyShown) {
+            m_busyShown = false;
+            showCaption();
+        }
+        return;
+    }
+    // Said once, after some quiet tries, and where an unattended display can say it:
+    // a box would stop the display until someone answers it.
+    const double now = runtime().now();
+    if (!m_busySince) m_busySince = now;
+    if (!m_busyShown && now - *m_busySince >= kBusyQuietMs) {
+        m_busyShown = true;
+        showCaption();
+    }
+}
+
+void Form1::showCaption()
+{
+    // At the end, which a window manager keeps when it shortens a title.
+    setWindowTitle(m_busyShown ? m_caption.trimmed() + QStringLiteral("  ") + databaseBusyText()
+                               : m_caption);
 }
 
 void Form1::startBlock()
@@ -462,18 +534,17 @@ void Form1::Form_Unload()
     G.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer9})
         t->setEnabled(false);
+    m_loadRetry.setEnabled(false);
     m_host.kick();
     try {
-        auto db = Database::open(G.DB_FILE);
-        if (!db)
-            throw SqlError(G.DB_FILE + fileMissingSuffix());
+        auto db = openProgramDatabase();
         db->exec(QStringLiteral("UPDATE ") + G.T_SET +
                      QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
                  {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
-        MsgBox(withDetail(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e.text()));
+        showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
     }
     MMControl1->close();
     if (G.SUSPEND_FLAG == 1)
@@ -484,6 +555,21 @@ void Form1::Form_Unload()
 
 void Form1::Command2_Click()
 {
+    // The settings could not be opened while another program holds the database:
+    // say so, and go on playing.
+    try {
+        auto db = openProgramDatabase();
+        QSqlError error;
+        if (!db->trySelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"), {}, nullptr,
+                           &error) &&
+            isBusy(error)) {
+            showDbError(QStringLiteral("設定画面を開けませんでした"),
+                        SqlError(engineReason(error), error.nativeErrorCode()));
+            return;
+        }
+    } catch (const SqlError &) {
+        // The frame's load reports a file it cannot open.
+    }
     G.SUSPEND_FLAG = 1;
     close();
 }
@@ -493,10 +579,17 @@ void Form1::Command2_Click()
 void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
 {
     Timer7.setEnabled(false);
+    m_loadBusy = false;
     long long count = 0;
     try {
         CNT_STEPS(VLQ_MSG, count);
     } catch (const SqlError &e) {
+        if (e.busy()) {
+            // Another program holds the file: the caller tries again, nothing is lost.
+            m_loadBusy = true;
+            noteDatabaseBusy(true);
+            return;
+        }
         // A missing file is reported by the component message load below; any other
         // failure would repeat at every start, so the user is told its cause.
         if (Database::open(G.DB_FILE)) {
@@ -513,16 +606,24 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
 
 void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
 {
-    auto db = Database::open(G.DB_FILE);
-    if (!db)
-        return;
+    std::unique_ptr<Database> db;
+    try {
+        db = openProgramDatabase();
+    } catch (const SqlError &) {
+        return; // the component message load says so
+    }
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
     QList<QSqlRecord> rows;
     QSqlError error;
     if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
                        {GRP, step}, &rows, &error)) {
-        MsgBox(databaseFailureText(error.text()));
+        if (isBusy(error)) {
+            m_loadBusy = true;
+            noteDatabaseBusy(true);
+        } else {
+            MsgBox(databaseFailureText(engineReason(error)));
+        }
         return;
     }
     if (rows.isEmpty()) {
@@ -547,16 +648,24 @@ void Form1::VLQ_SEL_2(const QString &title)
     G.SUSPEND_FLAG = 0;
 
     {
-        auto db = Database::open(G.DB_FILE);
-        if (!db) {
-            MsgBox(G.DB_FILE + fileMissingSuffix());
+        std::unique_ptr<Database> db;
+        try {
+            db = openProgramDatabase();
+        } catch (const SqlError &e) {
+            MsgBox(e.text());
             endProgram(1);
             return;
         }
         QList<QSqlRecord> rows;
         QSqlError error;
         if (!db->trySelect(partsQuery(), {title}, &rows, &error)) {
-            MsgBox(databaseFailureText(error.text()));
+            // Held by another program: the previous settings stay, the caller tries again.
+            if (isBusy(error)) {
+                m_loadBusy = true;
+                noteDatabaseBusy(true);
+            } else {
+                MsgBox(databaseFailureText(engineReason(error)));
+            }
         } else if (rows.isEmpty()) {
             MsgBox(QStringLiteral("Velqﾚｺｰﾄﾞがありません､又は選択されていません"));
         } else {
@@ -605,11 +714,13 @@ void Form1::VLQ_SEL_2(const QString &title)
     LAYOUT_DSP();
     if (G.SCHEDULE_MODE != 0)
         Timer3.setEnabled(true);
+    if (!m_loadBusy) noteDatabaseBusy(false);
 }
 
 void Form1::setCaption()
 {
-    setWindowTitle(stampedCaption(G.PART_TITLE, G.CAPTION_SUFFIX));
+    m_caption = stampedCaption(G.PART_TITLE, G.CAPTION_SUFFIX);
+    showCaption();
 }
 
 Task Form1::Timer1_Timer()
@@ -700,18 +811,28 @@ void Form1::Timer7_Timer()
 {
     if (G.STOP_FLAG == 1)
         return;
+    // While another program holds the database this step plays on; the change is tried again.
+    if (databaseHeldElsewhere()) {
+        Timer7.setInterval(kBusyRetryMs);
+        return;
+    }
     G.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer7, &Timer9})
         t->setEnabled(false);
     hideItems();
     clearSurface();
+    const int previous = G.STEP_INDEX;
     G.STEP_INDEX = G.STEP_INDEX + 1;
     if (G.STEP_INDEX > G.STEP_COUNT - 1)
         G.STEP_INDEX = 0;
+    m_loadBusy = false;
     VLQ_MES_GET(G.CUR_MES, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
     VLQ_SEL_2(G.CUR_PART);
     if (programEnded())
         return;
+    // Locked between the test above and the reads: the same step plays again, and the
+    // next change goes to the step that was missed.
+    if (m_loadBusy) G.STEP_INDEX = previous;
     Timer7.setInterval(roundHalfEven(G.STEP_TIME));
     Timer8.setInterval(1);
     Timer8.setEnabled(true);
@@ -743,7 +864,7 @@ void Form1::Timer4_Timer()
 
 // ---- schedule
 
-void Form1::loadSchedule()
+bool Form1::loadSchedule()
 {
     G.ACTIVE_TITLE.clear();
     G.ACTIVE_START.clear();
@@ -751,17 +872,21 @@ void Form1::loadSchedule()
     G.SCHED_TITLE.fill(QString());
     G.SCHED_START.fill(QString());
     G.SCHED_END.fill(QString());
-    auto db = Database::open(G.DB_FILE);
-    if (!db)
-        return; // no entries: the first check leaves the display idle
+    std::unique_ptr<Database> db;
+    try {
+        db = openProgramDatabase();
+    } catch (const SqlError &) {
+        return true; // no entries: the first check leaves the display idle
+    }
     QList<QSqlRecord> rows;
     QSqlError error;
     if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
                            QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
                        {}, &rows, &error)) {
+        if (isBusy(error)) return false; // read again when the lock goes
         // The user learns why nothing is scheduled; the display stays idle.
-        MsgBox(databaseFailureText(error.text()));
-        return;
+        MsgBox(databaseFailureText(engineReason(error)));
+        return true;
     }
     std::size_t i = 0;
     for (const QSqlRecord &r : rows) {
@@ -775,6 +900,7 @@ void Form1::loadSchedule()
         G.SCHED_END[i] = fieldText(r, QStringLiteral("終了"));
         ++i;
     }
+    return true;
 }
 
 void Form1::Timer3_Timer()
@@ -795,6 +921,9 @@ void Form1::Timer3_Timer()
                !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == G.SCHED_TITLE[i] &&
                G.ACTIVE_START == G.SCHED_START[i] && G.ACTIVE_END == G.SCHED_END[i]) {
         keepPlaying();
+    } else if (databaseHeldElsewhere()) {
+        // An unattended display plays on what it has and asks again soon.
+        Timer3.setInterval(kBusyRetryMs);
     } else {
         for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer9})
             t->setEnabled(false);
@@ -806,6 +935,11 @@ void Form1::Timer3_Timer()
         VLQ_SEL(G.ACTIVE_TITLE, G.STEP_COUNT);
         if (programEnded())
             return;
+        if (m_loadBusy) {
+            // Locked after the test: what played restarts, the entry is loaded next time.
+            G.ACTIVE_TITLE.clear();
+            Timer3.setInterval(kBusyRetryMs);
+        }
         Timer8.setInterval(1);
         Timer8.setEnabled(true);
     }
@@ -823,7 +957,8 @@ void Form1::showIdle(const QString &why)
     // Idle shows nothing: no item left standing, no drawing.
     hideItems();
     setBackColor(G.COLORS[4]);
-    setWindowTitle(stampedCaption(applicationTitle(), why));
+    m_caption = stampedCaption(applicationTitle(), why);
+    showCaption();
 }
 
 void Form1::keepPlaying()

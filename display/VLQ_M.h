@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -39,7 +40,13 @@ public:
     ~Form1() override;
 
     // Load sequence; false when the window stays inert (no database) or the program ended.
+    // While another program holds the database the window waits, still, and loads later.
     bool Form_Load();
+
+    // How often a display that waits for another program's lock asks again, and how
+    // long it waits quietly before its caption says so.
+    static constexpr int kBusyRetryMs = 1000;
+    static constexpr int kBusyQuietMs = 3000;
 
     // Public routines of the display window.
     void VLQ_SEL(const QString &VLQ_MSG, int &IMAX);
@@ -89,8 +96,14 @@ protected:
 private:
     void Form_Resize();
     void Form_Unload();
+    bool loadAndStart();
+    void waitToLoad();
+    // True (and noted) when another program holds the database right now.
+    bool databaseHeldElsewhere();
+    void noteDatabaseBusy(bool busy);
+    void showCaption();
     void startBlock();
-    void loadSchedule();
+    bool loadSchedule(); // false: held by another program
     void keepPlaying();
     void showIdle(const QString &why);
     void setCaption();
@@ -128,6 +141,12 @@ private:
     bool m_drawnSinceClear = false; // whether an erase now would change anything
     bool m_unloaded = false;
     bool m_frameFitted = false;
+    bool m_placed = false;   // the stored place was applied
+    bool m_loadBusy = false; // the last load met another program's lock
+    bool m_busyShown = false;
+    std::optional<double> m_busySince;
+    QString m_caption; // without the note of a busy database
+    VbTimer m_loadRetry;
     int m_itemCycles = 0;
     int m_drawLoops = 0;
     BackingImage m_surface;

@@ -17,27 +17,62 @@ FramePlace clampFramePlace(FramePlace stored, double screenWidth, double screenH
     return stored;
 }
 
-void showDbError(const QString &what, const SqlError &error)
+QString busyFailureText(const QString &what)
 {
-    MsgBox(withDetail(what, error.text()));
+    return what + QStringLiteral("\r\n") + databaseBusyText() +
+           QStringLiteral("(しばらくしてからもう一度操作して下さい)");
 }
 
-std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight)
+QString failureText(const QString &what, const SqlError &error)
 {
+    return error.busy() ? busyFailureText(what) : withDetail(what, error.text());
+}
+
+void showDbError(const QString &what, const SqlError &error)
+{
+    if (error.busy()) {
+        // Once per action: what follows in the same action failed for the same lock.
+        if (busyToldInThisAction()) return;
+        noteBusyTold();
+    }
+    MsgBox(failureText(what, error));
+}
+
+std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight, bool *busy)
+{
+    if (busy) *busy = false;
     const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
                         G.T_SET2 + QStringLiteral(" ;");
-    auto db = Database::open(G.DB_FILE);
-    if (!db) {
-        MsgBox(G.DB_FILE + QStringLiteral("がありません"));
+    // Another program's lock is no reason to end: the caller goes back to the display.
+    const auto busyNow = [&](const SqlError &e) {
+        if (!e.busy()) return false;
+        showDbError(QStringLiteral("設定画面を開けませんでした"), e);
+        if (busy) *busy = true;
+        return true;
+    };
+    std::unique_ptr<Database> db;
+    try {
+        db = openProgramDatabase();
+    } catch (const SqlError &e) {
+        MsgBox(e.text());
         endProgram(1);
         return std::nullopt;
     }
     QList<QSqlRecord> rows;
     QSqlError error;
     if (!db->trySelect(sql, {}, &rows, &error)) {
-        if (db->hasTable(G.T_SET2)) {
-            showDbError(G.T_SET2 + QStringLiteral("を読めないため処理を続行できません"),
-                        SqlError(error.text()));
+        SqlError failure(engineReason(error), error.nativeErrorCode());
+        bool tableThere = true;
+        if (!failure.busy()) {
+            try {
+                tableThere = db->hasTable(G.T_SET2);
+            } catch (const SqlError &e) {
+                failure = e;
+            }
+        }
+        if (busyNow(failure)) return std::nullopt;
+        if (tableThere) {
+            showDbError(G.T_SET2 + QStringLiteral("を読めないため処理を続行できません"), failure);
             endProgram(1);
             return std::nullopt;
         }
@@ -45,10 +80,10 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
         try {
             db->transaction([&] { MK_SET2(*db); });
             db.reset();
-            db = Database::open(G.DB_FILE);
-            if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
+            db = openProgramDatabase();
             rows = db->select(sql);
         } catch (const SqlError &e) {
+            if (busyNow(e)) return std::nullopt;
             showDbError(G.T_SET2 + QStringLiteral("を作成できないため処理を続行できません"), e);
             endProgram(1);
             return std::nullopt;
@@ -71,8 +106,7 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
 FrameClose saveFrameClose(const FramePlace &place)
 {
     try {
-        auto db = Database::open(G.DB_FILE);
-        if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
+        auto db = openProgramDatabase();
         const QList<QSqlRecord> steps =
             db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
@@ -94,7 +128,13 @@ FrameClose saveFrameClose(const FramePlace &place)
         });
         return FrameClose::Saved;
     } catch (const SqlError &e) {
-        showDbError(QStringLiteral("設定を保存できませんでした"), e);
+        // A disk that takes nothing (full, read-only, locked) must not keep the user in:
+        // leaving without saving is offered, the display then plays what was stored.
+        if (e.busy()) noteBusyTold();
+        const QString text = failureText(QStringLiteral("設定を保存できませんでした"), e) +
+                             QStringLiteral("\r\n") +
+                             QStringLiteral("保存しないで設定画面を閉じますか?");
+        if (MsgBox(text, Buttons::OkCancel) == Answer::Ok) return FrameClose::LeftUnsaved;
         return FrameClose::Failed;
     }
 }

@@ -83,9 +83,7 @@ void ReadOnlyGrid::bind(const QString &sql, const QVariantList &values,
 {
     QList<QStringList> rows;
     {
-        auto db = Database::open(G.DB_FILE);
-        if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-        rows = db->selectTexts(sql, values);
+        rows = openProgramDatabase()->selectTexts(sql, values);
     }
     setRecords(columns, rows);
 }

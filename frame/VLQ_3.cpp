@@ -188,7 +188,8 @@ void Vlq3Form::VLQ_3_DISP()
     try {
         DBGrid1->bind(scheduleGridSql(), {}, columns);
     } catch (const SqlError &e) {
-        DBGrid1->setRecords(columns, {});
+        // Rows held by another program are still there: the grid keeps showing them.
+        if (!e.busy()) DBGrid1->setRecords(columns, {});
         showDbError(QStringLiteral("ｽｹｼﾞｭｰﾙ一覧を読めませんでした"), e);
     }
     // The entry that 変更 and 削除 use shows as selected while it is stored.

@@ -96,9 +96,7 @@ const HelpEntry kHelp[] = {
 
 std::unique_ptr<Database> openOrThrow()
 {
-    auto db = Database::open(G.DB_FILE);
-    if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-    return db;
+    return openProgramDatabase();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ bool MDIForm1::Form_Load()
 {
     m_caption = applicationTitle() + versionSuffix();
     showScreenCaption();
-    const auto place = loadFramePlace(screenTwips(true), screenTwips(false));
+    const auto place = loadFramePlace(screenTwips(true), screenTwips(false), &m_busyAtLoad);
     if (!place) return false;
     setOuterGeometry(*place);
     return true;
@@ -194,11 +194,19 @@ void MDIForm1::resizeEvent(QResizeEvent *event)
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
-    // The child screens close first, as they would in any frame window.
+    const FramePlace place{Left(), Top(), Width(), Height()};
+    const FrameClose closed = saveFrameClose(place);
+    // Nothing could be stored and the user stays: the screens stay as they are, with
+    // whatever the user put in them (the file may be locked, and a screen shown anew
+    // could not read it).
+    if (closed == FrameClose::Failed) {
+        event->ignore();
+        return;
+    }
+    // The child screens close, as they would in any frame window.
     for (ChildScreen *s : screens())
         s->unload();
-    const FramePlace place{Left(), Top(), Width(), Height()};
-    if (saveFrameClose(place) != FrameClose::Saved) {
+    if (closed == FrameClose::NoMessage) {
         event->ignore();
         showVLQ_0();
         return;
@@ -217,7 +225,10 @@ void showMDIForm1()
     if (!g_frame) {
         g_frame = new MDIForm1;
         if (!g_frame->Form_Load()) {
+            const bool busy = g_frame->busyAtLoad();
             delete g_frame.data();
+            // Another program holds the database: back to the display, which waits for it.
+            if (busy) showVLQ_M();
             return;
         }
     }

@@ -21,11 +21,13 @@ public:
     MDIForm1();
     ~MDIForm1() override;
 
-    // Caption and stored place; false when the program ended instead.
+    // Caption and stored place; false when the program ended instead, or when
+    // another program holds the database (busyAtLoad).
     bool Form_Load();
     // The frame's own caption; its title adds the caption of the screen shown, as
     // a maximised child's caption joins its frame's: "Velquin V980628 - [ﾒｯｾｰｼﾞ設定]".
     QString Caption() const { return m_caption; }
+    bool busyAtLoad() const { return m_busyAtLoad; }
 
     // Puts the screen into a child window (maximised unless its design says otherwise) and loads
     // it.
@@ -58,6 +60,7 @@ private:
     bool m_going = false; // the frame is being destroyed with its screens
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;
     bool m_frameFitted = false;
+    bool m_busyAtLoad = false;
 };
 
 // The frame window (nullptr while it is not loaded).

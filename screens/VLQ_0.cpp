@@ -187,9 +187,7 @@ QString messageMissing(const QString &name)
 
 std::unique_ptr<Database> openOrThrow()
 {
-    auto db = Database::open(G.DB_FILE);
-    if (!db) throw SqlError(G.DB_FILE + QStringLiteral("がありません"));
-    return db;
+    return openProgramDatabase();
 }
 
 bool hasSteps(const QString &group)
@@ -311,7 +309,8 @@ void Form9_0::refreshGrid()
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
                       {G.CUR_MES}, kStepColumns);
     } catch (const SqlError &e) {
-        DBGrid1->setRecords(kStepColumns, {});
+        // Rows held by another program are still there: the grid keeps showing them.
+        if (!e.busy()) DBGrid1->setRecords(kStepColumns, {});
         showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
     }
 }

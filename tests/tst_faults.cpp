@@ -1,6 +1,6 @@
 // Faults from outside the running program: its database or media changed under it,
-// a second instance in the same folder, SIGTERM. Each ends with a clear message or
-// carries on; never a crash, a hang or a lost row.
+// SIGTERM (a second copy in the same folder is tst_busy's). Each ends with a clear
+// message or carries on; never a crash, a hang or a lost row.
 #include "TestSupport.h"
 #include "XSession.h"
 
@@ -133,7 +133,6 @@ private Q_SLOTS:
     void databaseChangesUnderTheDisplay();
     void mediaChangesUnderTheDisplay_data();
     void mediaChangesUnderTheDisplay();
-    void twoInstancesInOneFolder();
     void terminatedWhilePlaying();
 
 private:
@@ -261,34 +260,6 @@ void tst_Faults::mediaChangesUnderTheDisplay()
     Program::closeByWindowManager(display);
     QVERIFY(p.waitForExit(10000));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
-}
-
-// Both run; every row of the database stays as it was (choice: no lock between them).
-void tst_Faults::twoInstancesInOneFolder()
-{
-    prepare();
-    const QString db = file(kDb);
-    const auto before = vlq::test::dumpTables(db);
-    Program first(m_folder), second(m_folder);
-    QVERIFY(first.start());
-    const QString one = first.waitWindow(kDisplay);
-    QVERIFY2(!one.isEmpty(), qPrintable(first.output()));
-    QVERIFY(second.start());
-    const QString two = second.waitWindow(kDisplay);
-    QVERIFY2(!two.isEmpty(), qPrintable(second.output()));
-    QTest::qWait(4000); // both step through Velquin twice, reading the same file
-    QVERIFY(first.running() && second.running());
-    QCOMPARE(first.windows(), QStringList{one});
-    QCOMPARE(second.windows(), QStringList{two});
-
-    Program::closeByWindowManager(two);
-    QVERIFY(second.waitForExit(10000));
-    Program::closeByWindowManager(one);
-    QVERIFY(first.waitForExit(10000));
-    QVERIFY2(second.exitedWith(0), qPrintable(second.output()));
-    QVERIFY2(first.exitedWith(0), qPrintable(first.output()));
-    QCOMPARE(vlq::test::integrity(db), QStringLiteral("ok"));
-    QCOMPARE(vlq::test::dumpTables(db), before);
 }
 
 void tst_Faults::terminatedWhilePlaying()

@@ -575,6 +575,7 @@ void tst_Frame::frameCloseFailureKeepsAll()
         "CREATE TRIGGER fail BEFORE UPDATE ON 設定2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
     const QByteArray before = test::fileBytes(f.sb.path(test::kDb));
     G.SCHEDULE_MODE = 1;
+    f.sb.dialogs.answers << Answer::Cancel; // stay, rather than leave without saving
     VLQ_F()->close();
     f.settle();
     QCOMPARE(f.sb.dialogs.texts().size(), 1);

@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "db/Upgrade.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTest>
@@ -200,6 +201,8 @@ private Q_SLOTS:
     void failureLeavesFileUnchanged_data();
     void failureLeavesFileUnchanged();
     void failedStartsLeaveNoCopies();
+    void leftoverCopies_data();
+    void leftoverCopies();
     void untitledRowsAreLeftOut_data();
     void untitledRowsAreLeftOut();
     void secondStartAsksNothing();
@@ -543,6 +546,53 @@ void UpgradeTest::failedStartsLeaveNoCopies()
     QVERIFY(!QFile::exists(kFile + QStringLiteral(".bak2")));
     QVERIFY(!QFile::exists(kFile + QStringLiteral(".bak3")));
     QVERIFY(fileBytes(kFile) == before);
+}
+
+void UpgradeTest::leftoverCopies_data()
+{
+    // What an earlier start left beside the file: name -> how it is made of the original.
+    QTest::addColumn<QString>("left"); // "whole", "half" or "other"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("after"); // the copies afterwards, in name order
+    QTest::newRow("copy of a killed conversion") << "whole"
+                                                 << ".bak" << QStringList{".bak"};
+    QTest::newRow("copy of a killed conversion, under a later name")
+        << "whole"
+        << ".bak2" << QStringList{".bak2"};
+    QTest::newRow("copy cut off while written") << "half"
+                                                << ".bak.partial" << QStringList{".bak"};
+    QTest::newRow("copy of another file") << "other"
+                                          << ".bak" << QStringList{".bak", ".bak2"};
+}
+
+// However often a conversion is interrupted, one original has one copy.
+void UpgradeTest::leftoverCopies()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, name);
+    QFETCH(QStringList, after);
+    Sandbox box;
+    writeOldFile({11, {userRow(QStringLiteral("ﾕｰｻﾞｰ"))}, {}, {}});
+    const QByteArray before = fileBytes(kFile);
+    {
+        QFile f(kFile + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(left == QStringLiteral("whole")  ? before
+                : left == QStringLiteral("half") ? before.left(before.size() / 2)
+                                                 : QByteArray("earlier"));
+    }
+
+    QVERIFY(DB_CHECK());
+    QCOMPARE(box.dialogs.shown.size(), 0);
+    QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM Velq12")), QStringLiteral("12"));
+    QStringList copies = QDir().entryList({kFile + QStringLiteral(".bak*")}, QDir::Files);
+    for (QString &c : copies)
+        c.remove(0, kFile.size());
+    QCOMPARE(copies, after);
+    // The copy of this original is the original, byte for byte.
+    QCOMPARE(fileBytes(kFile + after.last()), before);
+    if (left == QStringLiteral("other"))
+        QCOMPARE(fileBytes(kFile + QStringLiteral(".bak")), QByteArray("earlier"));
 }
 
 void UpgradeTest::untitledRowsAreLeftOut_data()
