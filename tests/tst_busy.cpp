@@ -29,7 +29,7 @@ namespace {
 
 const QString kDb = QStringLiteral("Velquin.MDB");
 const QString kBusy = QStringLiteral("Velquin.MDBは他のﾌﾟﾛｸﾞﾗﾑが使用中です");
-const QString kFrame = QStringLiteral("^Velquin V\\d{6}$");
+const QString kFrame = QStringLiteral("^Velquin V\\d{6} - \\[ﾒｯｾｰｼﾞ設定\\]$");
 
 int lockSeconds()
 {
