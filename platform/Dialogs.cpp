@@ -52,27 +52,4 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title,
     return dialogs().inputBox(prompt, title.isEmpty() ? applicationTitle() : title, defaultText);
 }
 
-Answer ScriptedDialogs::messageBox(const QString &text, Buttons buttons, const QString &title)
-{
-    shown.append({false, text, title, buttons});
-    if (buttons == Buttons::Ok)
-        return Answer::Ok;
-    return answers.isEmpty() ? Answer::Ok : answers.takeFirst();
-}
-
-std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
-                                                 const QString &)
-{
-    shown.append({true, prompt, title, Buttons::OkCancel});
-    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
-}
-
-QStringList ScriptedDialogs::texts() const
-{
-    QStringList out;
-    for (const auto &s : shown)
-        out << s.text;
-    return out;
-}
-
 } // namespace vlq

@@ -31,7 +31,8 @@ Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString 
 std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
                                 const QString &defaultText = {});
 
-// Answers from a script and remembers what was shown; for tests and benchmarks.
+// Answers from a script and remembers what was shown; for tests and benchmarks. Built
+// into vlq_sim, which the program does not link.
 class ScriptedDialogs final : public DialogService
 {
 public:

@@ -129,7 +129,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
 };
 
-// Simulated time for tests: nothing happens until advance() is called.
+// Simulated time for tests: nothing happens until advance() is called. Built into
+// vlq_sim, which the program does not link.
 class SimRuntime final : public Runtime
 {
 public:
