@@ -22,30 +22,60 @@ step_build() {
     vlq_build "$VLQ_TEST_BUILD"
 }
 
-# Starts a private Xvfb on a free display and exports it as VLQ_XVFB_DISPLAY.
+# How long the X server and the window manager are given to come up (seconds).
+VLQ_X_START_SECONDS="${VLQ_X_START_SECONDS:-60}"
+
+# Starts a private Xvfb and exports its display as VLQ_XVFB_DISPLAY. The server
+# chooses a free display number itself and reports it (-displayfd) once it takes
+# connections, so two runs on one machine never share a display.
 step_start_xvfb() {
-    local display="" n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || { echo "test.sh: no free X display number" >&2; exit 1; }
+    VLQ_X_DIR="$(mktemp -d)"
     # -noreset: without it the server resets each time its last client goes, and a
     # program started at that moment cannot connect.
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$VLQ_X_DIR/display" >"$VLQ_X_DIR/xvfb.log" 2>&1 &
     VLQ_XVFB_PID=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export VLQ_XVFB_DISPLAY="$display"
+    local n="" until=$((SECONDS + VLQ_X_START_SECONDS))
+    while [ "$SECONDS" -le "$until" ]; do
+        n="$(cat "$VLQ_X_DIR/display")"
+        [[ "$n" =~ ^[0-9]+$ ]] && break
+        n=""
+        kill -0 "$VLQ_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$n" ]; then
+        if kill -0 "$VLQ_XVFB_PID" 2>/dev/null; then
+            echo "test.sh: Xvfb took no connections within ${VLQ_X_START_SECONDS} s; its output:" >&2
+        else
+            echo "test.sh: Xvfb ended before it took connections; its output:" >&2
+        fi
+        cat "$VLQ_X_DIR/xvfb.log" >&2
+        exit 1
+    fi
+    export VLQ_XVFB_DISPLAY=":$n"
+    echo "test.sh: Xvfb on display $VLQ_XVFB_DISPLAY"
 }
 
 # A window manager on the private display, so that the program's windows get
-# frames, titles and close boxes as on a desktop.
+# frames, titles and close boxes as on a desktop. Up once it names itself on the root window.
 step_start_wm() {
-    DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >/dev/null 2>&1 &
+    DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >"$VLQ_X_DIR/openbox.log" 2>&1 &
     VLQ_WM_PID=$!
-    for _ in $(seq 50); do
-        DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    local until=$((SECONDS + VLQ_X_START_SECONDS))
+    while [ "$SECONDS" -le "$until" ]; do
+        if DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$VLQ_WM_PID" 2>/dev/null || break
         sleep 0.1
     done
+    if kill -0 "$VLQ_WM_PID" 2>/dev/null; then
+        echo "test.sh: the window manager (openbox) did not come up on $VLQ_XVFB_DISPLAY within ${VLQ_X_START_SECONDS} s; its output:" >&2
+    else
+        echo "test.sh: the window manager (openbox) ended before it came up on $VLQ_XVFB_DISPLAY; its output:" >&2
+    fi
+    cat "$VLQ_X_DIR/openbox.log" >&2
+    exit 1
 }
 
 step_ctest() {
@@ -93,6 +123,7 @@ step_fuzz() {
 cleanup() {
     if [ -n "${VLQ_WM_PID:-}" ]; then kill "$VLQ_WM_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_XVFB_PID:-}" ]; then kill "$VLQ_XVFB_PID" 2>/dev/null || true; fi
+    if [ -n "${VLQ_X_DIR:-}" ]; then rm -rf "$VLQ_X_DIR"; fi
 }
 
 main() {
