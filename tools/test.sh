@@ -126,25 +126,25 @@ cleanup() {
     if [ -n "${VLQ_X_DIR:-}" ]; then rm -rf "$VLQ_X_DIR"; fi
 }
 
+# Runs the steps in order, saying how long each took.
+run_steps() {
+    local step start
+    for step in "$@"; do
+        start=$SECONDS
+        "$step"
+        echo "test.sh: ${step#step_} took $((SECONDS - start)) s"
+    done
+}
+
 main() {
     trap cleanup EXIT
-    step_install
-    step_build
-    step_start_xvfb
-    step_start_wm
-    step_ctest
-    step_sanitize
-    step_fuzz
+    run_steps step_install step_build step_start_xvfb step_start_wm step_ctest step_sanitize step_fuzz
 }
 
 # The quick round used while landing work: the build and the tests, no sanitizers or fuzzing.
 quick() {
     trap cleanup EXIT
-    step_install
-    step_build
-    step_start_xvfb
-    step_start_wm
-    step_ctest
+    run_steps step_install step_build step_start_xvfb step_start_wm step_ctest
 }
 
 "${1:-main}"
