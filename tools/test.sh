@@ -25,6 +25,33 @@ step_build() {
 # How long the X server and the window manager are given to come up (seconds).
 VLQ_X_START_SECONDS="${VLQ_X_START_SECONDS:-60}"
 
+# wait_for PID COMMAND...: runs COMMAND until it succeeds; fails when the process PID
+# ended first or VLQ_X_START_SECONDS passed.
+wait_for() {
+    local pid="$1" until=$((SECONDS + VLQ_X_START_SECONDS))
+    shift
+    while [ "$SECONDS" -le "$until" ]; do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# not_started WHAT PID LOG: says why WHAT is not there, with its output, and stops.
+not_started() {
+    if kill -0 "$2" 2>/dev/null; then
+        echo "test.sh: $1 did not come up within ${VLQ_X_START_SECONDS} s; its output:" >&2
+    else
+        echo "test.sh: $1 ended before it came up; its output:" >&2
+    fi
+    cat "$3" >&2
+    exit 1
+}
+
+xvfb_ready() { [[ "$(cat "$VLQ_X_DIR/display")" =~ ^[0-9]+$ ]]; }
+wm_ready() { DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 # Starts a private Xvfb and exports its display as VLQ_XVFB_DISPLAY. The server
 # chooses a free display number itself and reports it (-displayfd) once it takes
 # connections, so two runs on one machine never share a display.
@@ -35,47 +62,18 @@ step_start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$VLQ_X_DIR/display" >"$VLQ_X_DIR/xvfb.log" 2>&1 &
     VLQ_XVFB_PID=$!
-    local n="" until=$((SECONDS + VLQ_X_START_SECONDS))
-    while [ "$SECONDS" -le "$until" ]; do
-        n="$(cat "$VLQ_X_DIR/display")"
-        [[ "$n" =~ ^[0-9]+$ ]] && break
-        n=""
-        kill -0 "$VLQ_XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$n" ]; then
-        if kill -0 "$VLQ_XVFB_PID" 2>/dev/null; then
-            echo "test.sh: Xvfb took no connections within ${VLQ_X_START_SECONDS} s; its output:" >&2
-        else
-            echo "test.sh: Xvfb ended before it took connections; its output:" >&2
-        fi
-        cat "$VLQ_X_DIR/xvfb.log" >&2
-        exit 1
-    fi
-    export VLQ_XVFB_DISPLAY=":$n"
+    wait_for "$VLQ_XVFB_PID" xvfb_ready || not_started Xvfb "$VLQ_XVFB_PID" "$VLQ_X_DIR/xvfb.log"
+    export VLQ_XVFB_DISPLAY=":$(cat "$VLQ_X_DIR/display")"
     echo "test.sh: Xvfb on display $VLQ_XVFB_DISPLAY"
 }
 
-# A window manager on the private display, so that the program's windows get
-# frames, titles and close boxes as on a desktop. Up once it names itself on the root window.
+# A window manager on the private display, so that the program's windows get frames,
+# titles and close boxes as on a desktop. It is up once it names itself on the root window.
 step_start_wm() {
     DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >"$VLQ_X_DIR/openbox.log" 2>&1 &
     VLQ_WM_PID=$!
-    local until=$((SECONDS + VLQ_X_START_SECONDS))
-    while [ "$SECONDS" -le "$until" ]; do
-        if DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            return 0
-        fi
-        kill -0 "$VLQ_WM_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$VLQ_WM_PID" 2>/dev/null; then
-        echo "test.sh: the window manager (openbox) did not come up on $VLQ_XVFB_DISPLAY within ${VLQ_X_START_SECONDS} s; its output:" >&2
-    else
-        echo "test.sh: the window manager (openbox) ended before it came up on $VLQ_XVFB_DISPLAY; its output:" >&2
-    fi
-    cat "$VLQ_X_DIR/openbox.log" >&2
-    exit 1
+    wait_for "$VLQ_WM_PID" wm_ready ||
+        not_started "the window manager (openbox)" "$VLQ_WM_PID" "$VLQ_X_DIR/openbox.log"
 }
 
 step_ctest() {
