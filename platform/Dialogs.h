@@ -37,7 +37,8 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title = {}
                                 const QString &defaultText = {});
 int ChoiceBox(const QString &text, const QStringList &answers, const QString &title = {});
 
-// Answers from a script and remembers what was shown; for tests and benchmarks.
+// Answers from a script and remembers what was shown; for tests and benchmarks. Built
+// into vlq_sim, which the program does not link.
 class ScriptedDialogs final : public DialogService
 {
 public:

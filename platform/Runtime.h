@@ -143,7 +143,8 @@ private:
     bool m_failed = false;
 };
 
-// Simulated time for tests: nothing happens until advance() is called.
+// Simulated time for tests: nothing happens until advance() is called. Built into
+// vlq_sim, which the program does not link.
 class SimRuntime final : public Runtime
 {
 public:

@@ -43,8 +43,9 @@ QList<QStringList> rawRows(const QString &file, const QString &sql);
 void rawExec(const QString &file, const QStringList &statements);
 QByteArray fileBytes(const QString &file);
 
-// Empty when the label lays its text out as the characters they are and draws
-// nothing red (markup such as <b> or <font color=red> was not applied); else what differs.
+// Empty when the label lays its text out as the characters they are and draws nothing red
+// (markup such as <b> or <font color=red> was not applied); else what differs. For the
+// suites with widgets (vlq_test_widgets).
 QString markupSeenIn(QLabel *label);
 
 } // namespace vlq::test

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <optional>
 
@@ -61,6 +62,27 @@ std::optional<QString> textProperty(const QString &window, const QString &proper
     return QString::fromUtf8(bytes);
 }
 
+// Pause between two looks at what is awaited.
+constexpr int kPollMs = 50;
+// How long an action (a key to a box, a close) is given to show its effect before it is
+// given again.
+constexpr int kRetryMs = 3000;
+
+// The window exists and is mapped (shown) on the screen.
+bool viewable(const QString &window)
+{
+    int code = 0;
+    const QByteArray out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, &code);
+    return code == 0 && out.contains("IsViewable");
+}
+
+bool sameWindow(const QString &a, const QString &b)
+{
+    bool okA = false, okB = false;
+    const qulonglong ia = a.toULongLong(&okA, 0), ib = b.toULongLong(&okB, 0);
+    return okA && okB && ia == ib;
+}
+
 } // namespace
 
 QString xDisplay()
@@ -71,6 +93,44 @@ QString xDisplay()
 QString xdotool(const QStringList &args, int *exitCode)
 {
     return QString::fromUtf8(run(QStringLiteral("xdotool"), args, exitCode)).trimmed();
+}
+
+bool waitFor(const std::function<bool()> &pass, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!pass()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(kPollMs); // events are handled meanwhile (process output, for one)
+    }
+    return true;
+}
+
+bool repeatUntil(const std::function<void()> &act, const std::function<bool()> &seen, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (true) {
+        act();
+        const QDeadlineTimer again(std::min<qint64>(kRetryMs, deadline.remainingTime()));
+        if (waitFor(seen, int(again.remainingTime()))) return true;
+        if (deadline.hasExpired()) return false;
+    }
+}
+
+QString captionPart(const QString &title)
+{
+    static const QRegularExpression re(QStringLiteral("^(.*) V\\d{6} \\("));
+    const auto m = re.match(title);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QDateTime captionTime(const QString &title)
+{
+    static const QRegularExpression re(
+        QStringLiteral(" V\\d{6} \\((\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d)\\) "));
+    const auto m = re.match(title);
+    return m.hasMatch()
+               ? QDateTime::fromString(m.captured(1), QStringLiteral("MM-dd-yyyy HH:mm:ss"))
+               : QDateTime();
 }
 
 QString makeFolder(bool withDatabase, bool withMedia, const QStringList &sql)
@@ -130,7 +190,7 @@ Program::~Program()
 {
     if (running()) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(kPatienceMs);
     }
 }
 
@@ -149,7 +209,7 @@ bool Program::start()
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
     }
-    return m_process.waitForStarted(5000);
+    return m_process.waitForStarted(kPatienceMs);
 }
 
 bool Program::waitForExit(int ms)
@@ -165,7 +225,27 @@ bool Program::exitedWith(int code) const
 
 QString Program::output()
 {
-    return QString::fromUtf8(m_process.readAllStandardError());
+    m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+    return m_stderr;
+}
+
+QString Program::state()
+{
+    QString seen;
+    if (running()) {
+        QStringList shown;
+        for (const QString &w : windows())
+            shown << QStringLiteral("%1 \"%2\"").arg(w, title(w));
+        seen = shown.isEmpty()
+                   ? QStringLiteral("running, no window shown")
+                   : QStringLiteral("running, windows ") + shown.join(QStringLiteral(", "));
+    } else if (m_process.exitStatus() == QProcess::CrashExit) {
+        seen = QStringLiteral("ended by a signal");
+    } else {
+        seen = QStringLiteral("ended with exit code %1").arg(m_process.exitCode());
+    }
+    const QString err = output().trimmed();
+    return err.isEmpty() ? seen : seen + QStringLiteral("; stderr: ") + err;
 }
 
 QStringList Program::windows() const
@@ -186,7 +266,7 @@ QString Program::waitWindow(const std::function<bool(const QString &window)> &pa
         for (const QString &w : windows())
             if (pass(w)) return w;
         if (deadline.hasExpired()) break;
-        m_process.waitForFinished(100); // returns at once when the program ends
+        m_process.waitForFinished(kPollMs); // returns at once when the program ends
     }
     return {};
 }
@@ -195,6 +275,53 @@ QString Program::waitWindow(const QString &titlePattern, int ms)
 {
     const QRegularExpression re(titlePattern);
     return waitWindow([&](const QString &w) { return re.match(title(w)).hasMatch(); }, ms);
+}
+
+bool Program::waitTitle(const QString &window,
+                        const std::function<bool(const QString &title)> &pass, int ms,
+                        QString *last)
+{
+    const QDeadlineTimer deadline(ms);
+    while (running()) {
+        const QString t = title(window);
+        if (last) *last = t;
+        if (pass(t)) return true;
+        if (deadline.hasExpired() || (t.isEmpty() && !viewable(window))) break;
+        m_process.waitForFinished(kPollMs);
+    }
+    return false;
+}
+
+bool Program::answer(const QString &box, const QString &keys, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QDeadlineTimer again(0);
+    while (running() && viewable(box)) {
+        if (deadline.hasExpired()) return false;
+        if (again.hasExpired()) {
+            key(box, keys);
+            again.setRemainingTime(kRetryMs);
+        }
+        m_process.waitForFinished(kPollMs);
+    }
+    return true;
+}
+
+bool Program::close(const QString &window, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QDeadlineTimer again(0);
+    while (running()) {
+        const QStringList shown = windows();
+        if (!shown.contains(window)) return true;
+        if (shown.size() > 1 || deadline.hasExpired()) return false;
+        if (again.hasExpired()) {
+            closeByWindowManager(window);
+            again.setRemainingTime(kRetryMs);
+        }
+        m_process.waitForFinished(kPollMs);
+    }
+    return true;
 }
 
 QString Program::title(const QString &window)
@@ -247,33 +374,53 @@ QImage Program::grab(const QString &window)
         "PNG");
 }
 
-void Program::key(const QString &window, const QString &keys)
+bool Program::activate(const QString &window, int ms)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    // Not windowactivate --sync: it waits without a limit, and for ever when the window
+    // manager gives the focus to a box over the window instead.
+    const QDeadlineTimer deadline(ms);
+    QDeadlineTimer again(0);
+    while (true) {
+        if (sameWindow(xdotool({QStringLiteral("getactivewindow")}), window)) return true;
+        if (deadline.hasExpired() || !viewable(window)) return false;
+        if (again.hasExpired()) {
+            xdotool({QStringLiteral("windowactivate"), window});
+            again.setRemainingTime(1000);
+        }
+        QThread::msleep(kPollMs);
+    }
+}
+
+bool Program::key(const QString &window, const QString &keys)
+{
+    if (!activate(window)) return false;
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    return true;
 }
 
-void Program::type(const QString &window, const QString &text)
+bool Program::type(const QString &window, const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    if (!activate(window)) return false;
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+    return true;
 }
 
-void Program::click(const QString &window, QPoint at, int button, const QString &modifier)
+bool Program::click(const QString &window, QPoint at, int button, const QString &modifier)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    if (!activate(window)) return false;
     QStringList args{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                      QString::number(at.x()), QString::number(at.y())};
     if (!modifier.isEmpty()) args << QStringLiteral("keydown") << modifier;
     args << QStringLiteral("click") << QString::number(button);
     if (!modifier.isEmpty()) args << QStringLiteral("keyup") << modifier;
     xdotool(args);
+    return true;
 }
 
-void Program::closeByWindowManager(const QString &window)
+bool Program::closeByWindowManager(const QString &window)
 {
     // The close of the window manager's own key binding, as a user would give it.
-    key(window, QStringLiteral("alt+F4"));
+    return key(window, QStringLiteral("alt+F4"));
 }
 
 } // namespace vlq::test

@@ -480,5 +480,5 @@ void tst_Busy::unwritableWhileInTheSettings()
     QCOMPARE(vlq::test::integrity(file(kDb)), QStringLiteral("ok"));
 }
 
-QTEST_GUILESS_MAIN(tst_Busy)
+VLQ_X_TEST_MAIN(tst_Busy)
 #include "tst_busy.moc"

@@ -120,6 +120,20 @@ void titleFits(const QString &box, const QString &title)
                                              .arg(needed)));
 }
 
+// The top of the chosen row's highlight in the list (-1: none), read at the list's right
+// edge, where no text is drawn.
+int highlightTop(const QImage &image, const QRect &list)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int x = list.right() - 3;
+    if (x < 0 || x >= rgb.width()) return -1;
+    for (int y = std::max(0, list.top()); y <= list.bottom() && y < rgb.height(); ++y) {
+        const QRgb c = rgb.pixel(x, y);
+        if (qBlue(c) > qRed(c) + 60) return y;
+    }
+    return -1;
+}
+
 } // namespace
 
 void tst_E2E::withoutDisplaySaysSoInOneLine()
@@ -133,7 +147,7 @@ void tst_E2E::withoutDisplaySaysSoInOneLine()
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(VLQ_VELQUIN_BINARY), {});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(vlq::test::kPatienceMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY(p.exitCode() != 0);
     const QStringList lines =
@@ -175,7 +189,7 @@ void tst_E2E::commandLine()
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(VLQ_VELQUIN_BINARY), arguments);
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(vlq::test::kPatienceMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(out));
@@ -199,11 +213,20 @@ void tst_E2E::playsUnderX()
         vlq::test::fileBytes(QDir(folder).filePath(QStringLiteral("Velquin.MDB")));
     Program p(folder);
     QVERIFY(p.start());
-    // Items, the sound (every 4 s, with or without an audio device) and the step change at 15 s.
-    QVERIFY2(!p.waitForExit(5000), qPrintable(p.output()));
-    QVERIFY(p.running());
+    // Items and the sound (every 4 s, with or without an audio device): five seconds on
+    // by the display's own captions.
+    const QString display = p.waitWindow(displayTitle(QStringLiteral("Velquin_100")));
+    QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
+    QString last = Program::title(display);
+    const QDateTime later = vlq::test::captionTime(last).addSecs(5);
+    QVERIFY2(p.waitTitle(
+                 display, [&](const QString &t) { return vlq::test::captionTime(t) >= later; },
+                 vlq::test::kPatienceMs, &last),
+             qPrintable(u"awaited a caption stamped after %1; seen \"%2\", "_qs.arg(
+                            later.toString(Qt::ISODate), last) +
+                        p.state()));
     p.process().terminate();
-    QVERIFY(p.waitForExit(5000));
+    QVERIFY2(p.waitForExit(), qPrintable(u"awaited the end; seen "_qs + p.state()));
     // The database was not asked anything and not rewritten on the way.
     QCOMPARE(vlq::test::fileBytes(QDir(folder).filePath(QStringLiteral("Velquin.MDB"))), before);
 }
@@ -222,14 +245,15 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
         QVERIFY(p.start());
         // The creation question, answered OK with the keyboard.
         const QString question = p.waitWindow(kMessageBox);
-        QVERIFY2(!question.isEmpty(), qPrintable(p.output()));
-        Program::key(question, QStringLiteral("Return"));
+        QVERIFY2(!question.isEmpty(), qPrintable(u"awaited the question; seen "_qs + p.state()));
+        QVERIFY2(p.answer(question, QStringLiteral("Return")),
+                 qPrintable(u"awaited the question to go; seen "_qs + p.state()));
 
         // The display: its title is the caption alone; an item and the spirals are on screen.
         const QString display = p.waitWindow(displayTitle(QStringLiteral("Velquin_100")));
-        QVERIFY2(!display.isEmpty(), qPrintable(p.output()));
+        QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
         int bestText = 0, bestSpiral = 0;
-        for (int i = 0; i < 30 && (bestText < 20 || bestSpiral < 200); ++i) {
+        vlq::test::waitFor([&] {
             const QImage shot = Program::grab(display);
             // The text is white (ﾒｯｾｰｼﾞ文字色); the spirals run through shades of red (渦1色 255).
             bestText = std::max(bestText, countPixels(shot, [](QRgb c) {
@@ -238,8 +262,8 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
             bestSpiral = std::max(bestSpiral, countPixels(shot, [](QRgb c) {
                                       return qRed(c) >= 128 && qGreen(c) < 80 && qBlue(c) < 80;
                                   }));
-            QTest::qWait(150);
-        }
+            return bestText >= 20 && bestSpiral >= 200;
+        });
         QVERIFY2(bestText >= 20, "no text item seen in white");
         QVERIFY2(bestSpiral >= 200, "no spiral seen in red");
 
@@ -247,33 +271,53 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
         const QRect client = Program::geometry(display);
         Program::click(display, QPoint(client.width() - 15, client.height() - 10));
         const QString frame = p.waitWindow(kFrame);
-        QVERIFY2(!frame.isEmpty(), qPrintable(p.output()));
-        QTRY_VERIFY_WITH_TIMEOUT(p.windows().size() == 1, 5000);
+        QVERIFY2(!frame.isEmpty(), qPrintable(u"awaited the frame; seen "_qs + p.state()));
+        QVERIFY2(vlq::test::waitFor([&] { return p.windows().size() == 1; }),
+                 qPrintable(u"awaited the frame alone; seen "_qs + p.state()));
 
         // List2 is the white list on the left: its size gives the scale of the twips layout.
         QImage shot;
         QRect list;
-        for (int i = 0; i < 20 && list.height() < 100; ++i) {
-            QTest::qWait(150);
-            shot = Program::grab(frame);
-            list = listBox(shot, shot.width() / 3);
-        }
-        QVERIFY2(list.height() >= 100, "the message list is not on screen");
+        QVERIFY2(vlq::test::waitFor([&] {
+                     shot = Program::grab(frame);
+                     list = listBox(shot, shot.width() / 3);
+                     return list.height() >= 100;
+                 }),
+                 "the message list is not on screen");
         const double scale = list.height() / 5340.0; // List2 is 5340 twips high
-        Program::click(frame, list.topLeft() + QPoint(list.width() / 2, 8)); // the first row
         // The list is in reading order: 強壮剤, 睡眠薬, … (a typed kanji is unreliable under X).
-        Program::key(frame, QStringLiteral("Down"));
+        // The first row is chosen with a click (the current message, Velquin, is the third)
+        // and the second with the arrow key, each seen by its highlight.
+        const QPoint firstRow = list.topLeft() + QPoint(list.width() / 2, 8);
+        int top = -1;
+        QVERIFY2(
+            vlq::test::repeatUntil([&] { Program::click(frame, firstRow); },
+                                   [&] {
+                                       top = highlightTop(Program::grab(frame), list);
+                                       return top >= 0 && top <= firstRow.y();
+                                   }),
+            qPrintable(u"awaited the first row chosen; seen the highlight at %1, "_qs.arg(top) +
+                       p.state()));
+        QVERIFY(Program::key(frame, QStringLiteral("Down")));
+        QVERIFY2(
+            vlq::test::waitFor([&] {
+                top = highlightTop(Program::grab(frame), list);
+                return top > firstRow.y();
+            }),
+            qPrintable(u"awaited the second row chosen; seen the highlight at %1, "_qs.arg(top) +
+                       p.state()));
         // 開始: 30, 6120, 1215 x 375 twips, where List2 is at 60, 720.
         const QPointF start((30 + 1215 / 2.0 - 60) * scale, (6120 + 375 / 2.0 - 720) * scale);
         Program::click(frame, list.topLeft() + start.toPoint());
 
         const QString again = p.waitWindow(displayTitle(QStringLiteral("睡眠薬")));
-        QVERIFY2(!again.isEmpty(), qPrintable(p.output()));
+        QVERIFY2(!again.isEmpty(),
+                 qPrintable(u"awaited the display of 睡眠薬; seen "_qs + p.state()));
         QCOMPARE(p.windows().size(), 1);
 
-        Program::closeByWindowManager(again);
-        QVERIFY(p.waitForExit(10000));
-        QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
+        QVERIFY2(p.close(again), qPrintable(u"awaited the close; seen "_qs + p.state()));
+        QVERIFY2(p.waitForExit(), qPrintable(u"awaited the end; seen "_qs + p.state()));
+        QVERIFY2(p.exitedWith(0), qPrintable(p.state()));
     }
 
     // The choice is stored; every other row is as the program made it.
@@ -289,11 +333,11 @@ void tst_E2E::firstStartChoosesAMessageAndEnds()
         Program p(folder);
         QVERIFY(p.start());
         const QString display = p.waitWindow(displayTitle(QStringLiteral("睡眠薬")));
-        QVERIFY2(!display.isEmpty(), qPrintable(p.output()));
+        QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
         QCOMPARE(p.windows().size(), 1);
-        Program::closeByWindowManager(display);
-        QVERIFY(p.waitForExit(10000));
-        QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
+        QVERIFY2(p.close(display), qPrintable(u"awaited the close; seen "_qs + p.state()));
+        QVERIFY2(p.waitForExit(), qPrintable(u"awaited the end; seen "_qs + p.state()));
+        QVERIFY2(p.exitedWith(0), qPrintable(p.state()));
     }
     vlq::test::removeFolder(folder);
 }
@@ -305,14 +349,15 @@ void tst_E2E::cancelAtCreationCreatesNothing()
     Program p(folder);
     QVERIFY(p.start());
     const QString question = p.waitWindow(kMessageBox);
-    QVERIFY2(!question.isEmpty(), qPrintable(p.output()));
-    Program::key(question, QStringLiteral("Escape"));
+    QVERIFY2(!question.isEmpty(), qPrintable(u"awaited the question; seen "_qs + p.state()));
+    QVERIFY2(p.answer(question, QStringLiteral("Escape")),
+             qPrintable(u"awaited the question to go; seen "_qs + p.state()));
     // The program says why it ends, and ends.
-    QTRY_VERIFY_WITH_TIMEOUT(!p.windows().contains(question), 5000);
-    const QString why = p.waitWindow(kMessageBox, 5000);
-    QVERIFY(!why.isEmpty());
-    Program::key(why, QStringLiteral("Return"));
-    QVERIFY(p.waitForExit(10000));
+    const QString why = p.waitWindow(kMessageBox);
+    QVERIFY2(!why.isEmpty(), qPrintable(u"awaited the reason; seen "_qs + p.state()));
+    QVERIFY2(p.answer(why, QStringLiteral("Return")),
+             qPrintable(u"awaited the reason to go; seen "_qs + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(u"awaited the end; seen "_qs + p.state()));
     QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
     QVERIFY(p.process().exitCode() != 0);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -351,13 +396,14 @@ void tst_E2E::fatalStartEndsTheProcess()
         const QString box = p.waitWindow([&](const QString &w) {
             return !answered.contains(w) && Program::name(w) == vlq::applicationTitle();
         });
-        QVERIFY2(!box.isEmpty(), qPrintable(u"no box for %1; exit %2: %3"_qs.arg(key)
-                                                .arg(p.process().exitCode())
-                                                .arg(p.output())));
+        QVERIFY2(!box.isEmpty(),
+                 qPrintable(u"awaited a box for %1; seen "_qs.arg(key) + p.state()));
         answered << box;
-        Program::key(box, key);
+        QVERIFY2(p.answer(box, key),
+                 qPrintable(u"awaited the box to go after %1; seen "_qs.arg(key) + p.state()));
     }
-    QVERIFY2(p.waitForExit(10000), "the program lives on after its fatal message");
+    QVERIFY2(p.waitForExit(),
+             qPrintable(u"the program lives on after its fatal message: "_qs + p.state()));
     QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
     QVERIFY(p.process().exitCode() != 0);
 }
@@ -377,7 +423,7 @@ void tst_E2E::titlesAreTheCaptionsAlone()
                                      u" \\(\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) $"_qs);
     const QString form = p.waitWindow(
         [](const QString &w) { return Program::name(w).startsWith(u"Velquin_100"_qs); });
-    QVERIFY2(!form.isEmpty(), qPrintable(p.output()));
+    QVERIFY2(!form.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
     const QString formTitle = Program::name(form);
     QVERIFY2(caption.match(formTitle).hasMatch(), qPrintable(formTitle));
 
@@ -388,16 +434,17 @@ void tst_E2E::titlesAreTheCaptionsAlone()
     Program::click(form, button, 3, u"shift"_qs);
     const QString help = p.waitWindow(
         [&](const QString &w) { return w != form && Program::name(w).startsWith(u"設定ﾎﾞﾀﾝ"_qs); });
-    QVERIFY(!help.isEmpty());
+    QVERIFY2(!help.isEmpty(), qPrintable(u"awaited the help box; seen "_qs + p.state()));
     QCOMPARE(Program::name(help), u"設定ﾎﾞﾀﾝ"_qs);
-    Program::key(help, u"Return"_qs);
+    QVERIFY2(p.answer(help, u"Return"_qs),
+             qPrintable(u"awaited the help box to go; seen "_qs + p.state()));
 
     // The 設定 button leads to the frame window, titled by the program and its version.
     Program::click(form, button);
     const QString frame = p.waitWindow([&](const QString &w) {
         return Program::name(w).startsWith(vlq::applicationTitle() + vlq::versionSuffix());
     });
-    QVERIFY(!frame.isEmpty());
+    QVERIFY2(!frame.isEmpty(), qPrintable(u"awaited the frame; seen "_qs + p.state()));
     QCOMPARE(Program::name(frame),
              vlq::applicationTitle() + vlq::versionSuffix() + u" - [ﾒｯｾｰｼﾞ設定]"_qs);
 }
@@ -510,9 +557,8 @@ void tst_E2E::scheduleUnderX()
     const QString start = head + vlq::versionSuffix() + u" ("_qs;
     const QString form =
         p.waitWindow([&](const QString &w) { return Program::name(w).startsWith(start); });
-    QVERIFY2(!form.isEmpty(), qPrintable(u"no window titled %1...; exit %2: %3"_qs.arg(start)
-                                             .arg(p.process().exitCode())
-                                             .arg(p.output())));
+    QVERIFY2(!form.isEmpty(),
+             qPrintable(u"awaited a window titled %1...; seen "_qs.arg(start) + p.state()));
     const QRegularExpression caption(u"^"_qs + QRegularExpression::escape(start) +
                                      u"\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\) "_qs +
                                      QRegularExpression::escape(tail) + u"$"_qs);
@@ -520,5 +566,5 @@ void tst_E2E::scheduleUnderX()
     QVERIFY2(caption.match(formTitle).hasMatch(), qPrintable(formTitle));
 }
 
-QTEST_MAIN(tst_E2E)
+VLQ_X_TEST_MAIN(tst_E2E)
 #include "tst_e2e.moc"

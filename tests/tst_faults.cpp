@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <csignal>
@@ -94,29 +96,91 @@ bool writeHugeWave(const QString &file)
            f.resize(512ll * 1024 * 1024);
 }
 
-// Answers every message box with Return, and closes the display through the window
-// manager once, when closeAfterMs have passed, until the program ends or timeoutMs pass.
-int driveToEnd(Program &p, int closeAfterMs, int timeoutMs)
+// What driveToEnd saw of the program.
+struct Drive
 {
-    int answered = 0;
-    bool closed = false;
-    QElapsedTimer clock;
+    QSet<QString> boxes; // the message boxes that came up
+    int steps = 0;       // changes of the display's component message
+    QString last;        // the display's last title
+};
+
+// Answers every message box with Return, and closes the display through the window
+// manager once closeWhen holds for what was seen (and no box is open), again until it
+// is gone; until the program ends or timeoutMs pass.
+Drive driveToEnd(Program &p, const std::function<bool(const Drive &)> &closeWhen, int timeoutMs)
+{
+    static const QRegularExpression messageBox(kMessageBox), display(kDisplay);
+    Drive seen;
+    QString part;
+    bool closing = false;
+    QElapsedTimer clock, sinceClose;
     clock.start();
     while (p.running() && clock.elapsed() < timeoutMs) {
+        QString box, form;
         for (const QString &w : p.windows()) {
             const QString title = Program::title(w);
-            if (QRegularExpression(kMessageBox).match(title).hasMatch()) {
-                Program::key(w, QStringLiteral("Return"));
-                ++answered;
-            } else if (!closed && clock.elapsed() >= closeAfterMs &&
-                       QRegularExpression(kDisplay).match(title).hasMatch()) {
-                Program::closeByWindowManager(w);
-                closed = true;
+            if (messageBox.match(title).hasMatch()) {
+                box = w;
+            } else if (display.match(title).hasMatch()) {
+                form = w;
+                seen.last = title;
+                const QString now = vlq::test::captionPart(title);
+                if (!part.isEmpty() && now != part) ++seen.steps;
+                part = now;
             }
         }
-        p.waitForExit(200);
+        if (!box.isEmpty()) {
+            seen.boxes << box;
+            p.answer(box, QStringLiteral("Return"), 5000);
+        } else if (!form.isEmpty() && closeWhen(seen) &&
+                   (!closing || sinceClose.hasExpired(3000))) {
+            // A close given while a box came up is repeated once the box is answered.
+            Program::closeByWindowManager(form);
+            closing = true;
+            sinceClose.start();
+        }
+        p.waitForExit(50);
     }
-    return answered;
+    return seen;
+}
+
+// The pixels of the sample picture's blue rings (the display draws no such blue).
+int picturePixels(const QImage &image)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = line[x];
+            n += qBlue(c) >= 230 && qRed(c) <= 30 && qGreen(c) >= 100 && qGreen(c) <= 220;
+        }
+    }
+    return n;
+}
+
+// Waits for the display's caption to show an item stamped at or after the time.
+bool waitCaptionTime(Program &p, const QString &display, const QDateTime &at, QString *last)
+{
+    return p.waitTitle(
+        display, [&](const QString &t) { return vlq::test::captionTime(t) >= at; },
+        vlq::test::kPatienceMs, last);
+}
+
+// Waits for the display's component message to change n times (Velquin's two steps).
+bool waitSteps(Program &p, const QString &display, int n, QString *last)
+{
+    QString part;
+    int steps = 0;
+    return p.waitTitle(
+        display,
+        [&](const QString &t) {
+            const QString now = vlq::test::captionPart(t);
+            if (!part.isEmpty() && !now.isEmpty() && now != part) ++steps;
+            if (!now.isEmpty()) part = now;
+            return steps >= n;
+        },
+        vlq::test::kPatienceMs, last);
 }
 
 } // namespace
@@ -181,8 +245,16 @@ void tst_Faults::databaseChangesUnderTheDisplay()
     const QString db = file(kDb);
     Program p(m_folder, unprivileged);
     QVERIFY(p.start());
-    QVERIFY2(!p.waitWindow(kDisplay).isEmpty(), qPrintable(p.output()));
-    QTest::qWait(500);
+    const QString display = p.waitWindow(kDisplay);
+    QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
+    // It plays: the caption is stamped anew as the items come.
+    const QString first = Program::title(display);
+    QString last;
+    QVERIFY2(
+        p.waitTitle(
+            display, [&](const QString &t) { return t != first; }, vlq::test::kPatienceMs, &last),
+        qPrintable(u"awaited a caption after \"%1\"; seen \"%2\", "_qs.arg(first, last) +
+                   p.state()));
 
     QByteArray expected;
     if (fault == QStringLiteral("deleted")) {
@@ -198,13 +270,22 @@ void tst_Faults::databaseChangesUnderTheDisplay()
         expected = garbage(int(QFileInfo(db).size()));
         QVERIFY(writeFile(db, expected));
     }
-    // Two step changes read the database; then the window is closed, which writes it.
-    const int answered = driveToEnd(p, 4000, 30000);
-    QVERIFY2(!p.running(), "the program hangs");
+    // Two step changes read the database (each one that fails tells so); then the
+    // window is closed, which writes it.
+    const Drive seen = driveToEnd(
+        p, [](const Drive &d) { return d.steps + int(d.boxes.size()) >= 2; },
+        2 * vlq::test::kPatienceMs);
+    QVERIFY2(
+        !p.running(),
+        qPrintable(u"the program hangs: %1 step change(s), %2 message(s), last title \"%3\"; "_qs
+                       .arg(seen.steps)
+                       .arg(seen.boxes.size())
+                       .arg(seen.last) +
+                   p.state()));
     QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
-    QVERIFY2(answered > 0, "no message told the user"); // the close at least cannot save
-    qInfo("%s: %d message(s) answered, exit status %d", qPrintable(fault), answered,
-          p.process().exitCode());
+    QVERIFY2(!seen.boxes.isEmpty(), "no message told the user"); // the close at least cannot save
+    qInfo("%s: %d step change(s), %d message(s), exit status %d", qPrintable(fault), seen.steps,
+          int(seen.boxes.size()), p.process().exitCode());
 
     if (fault == QStringLiteral("deleted")) {
         QVERIFY2(!QFile::exists(db), "a database was made again without asking");
@@ -238,28 +319,48 @@ void tst_Faults::mediaChangesUnderTheDisplay()
     Program p(m_folder);
     QVERIFY(p.start());
     const QString display = p.waitWindow(kDisplay);
-    QVERIFY2(!display.isEmpty(), qPrintable(p.output()));
-    QTest::qWait(1500); // the picture has been shown; the first sound is still to come
+    QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
+    // The first caption comes with the first item, 1 s after the load, and the first
+    // sound 4 s after the load: the sound is changed before it is first read. The picture
+    // is every second item (shown 100 ms of 200): it is changed after it was shown.
+    const bool sound = name.endsWith(QStringLiteral(".WAV"));
+    QString last = Program::title(display);
+    const QDateTime first = vlq::test::captionTime(last);
+    QVERIFY2(first.isValid(), qPrintable(last));
+    int most = 0;
+    QVERIFY2(
+        sound || (vlq::test::waitFor([&] {
+                      most = std::max(most, picturePixels(Program::grab(display)));
+                      return most >= 1000 || !p.running();
+                  }) &&
+                  p.running()),
+        qPrintable(u"awaited the picture on screen; seen %1 of its pixels at most, "_qs.arg(most) +
+                   p.state()));
 
     const QString media = file(name);
     if (change == QStringLiteral("deleted"))
         QVERIFY(QFile::remove(media));
     else if (change == QStringLiteral("broken"))
         QVERIFY(writeFile(media, garbage(20000)));
-    else if (name.endsWith(QStringLiteral(".WAV")))
+    else if (sound)
         QVERIFY(writeHugeWave(media));
     else
         QVERIFY(writeFile(media, hugeBitmap()));
+    const QDateTime changed = QDateTime::currentDateTime();
 
-    // It carries on: the caption keeps its clock, no message, still one window.
-    const QString before = Program::title(display);
-    QTest::qWait(4500); // past the first sound
-    QVERIFY2(p.running(), qPrintable(p.output()));
+    // It carries on: the caption keeps its clock past the first sound, or past a few more
+    // pictures; no message, still one window.
+    const QDateTime past =
+        sound ? first.addSecs(4) : QDateTime::fromSecsSinceEpoch(changed.toSecsSinceEpoch() + 2);
+    QVERIFY2(waitCaptionTime(p, display, past, &last),
+             qPrintable(u"awaited a caption stamped at %1; seen \"%2\", "_qs.arg(
+                            past.toString(Qt::ISODate), last) +
+                        p.state()));
+    QVERIFY2(p.running(), qPrintable(p.state()));
     QCOMPARE(p.windows(), QStringList{display});
-    QVERIFY(Program::title(display) != before);
-    Program::closeByWindowManager(display);
-    QVERIFY(p.waitForExit(10000));
-    QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
+    QVERIFY2(p.close(display), qPrintable(u"awaited the display to close; seen "_qs + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(u"awaited the end; seen "_qs + p.state()));
+    QVERIFY2(p.exitedWith(0), qPrintable(p.state()));
 }
 
 void tst_Faults::terminatedWhilePlaying()
@@ -269,10 +370,14 @@ void tst_Faults::terminatedWhilePlaying()
     const auto before = vlq::test::dumpTables(db);
     Program p(m_folder);
     QVERIFY(p.start());
-    QVERIFY2(!p.waitWindow(kDisplay).isEmpty(), qPrintable(p.output()));
-    QTest::qWait(2500);
+    const QString display = p.waitWindow(kDisplay);
+    QVERIFY2(!display.isEmpty(), qPrintable(u"awaited the display; seen "_qs + p.state()));
+    // Playing: a step change has read the database.
+    QString last;
+    QVERIFY2(waitSteps(p, display, 1, &last),
+             qPrintable(u"awaited a step change; seen \"%1\", "_qs.arg(last) + p.state()));
     ::kill(pid_t(p.process().processId()), SIGTERM);
-    QVERIFY2(p.waitForExit(5000), "SIGTERM did not end the program");
+    QVERIFY2(p.waitForExit(), qPrintable(u"SIGTERM did not end the program: "_qs + p.state()));
     QCOMPARE(vlq::test::integrity(db), QStringLiteral("ok"));
     QCOMPARE(vlq::test::dumpTables(db), before);
     const QStringList left =
@@ -280,5 +385,5 @@ void tst_Faults::terminatedWhilePlaying()
     QCOMPARE(left, QStringList()); // no journal left to play back
 }
 
-QTEST_GUILESS_MAIN(tst_Faults)
+VLQ_X_TEST_MAIN(tst_Faults)
 #include "tst_faults.moc"

@@ -22,30 +22,58 @@ step_build() {
     vlq_build "$VLQ_TEST_BUILD"
 }
 
-# Starts a private Xvfb on a free display and exports it as VLQ_XVFB_DISPLAY.
-step_start_xvfb() {
-    local display="" n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || { echo "test.sh: no free X display number" >&2; exit 1; }
-    # -noreset: without it the server resets each time its last client goes, and a
-    # program started at that moment cannot connect.
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    VLQ_XVFB_PID=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export VLQ_XVFB_DISPLAY="$display"
-}
+# How long the X server and the window manager are given to come up (seconds).
+VLQ_X_START_SECONDS="${VLQ_X_START_SECONDS:-60}"
 
-# A window manager on the private display, so that the program's windows get
-# frames, titles and close boxes as on a desktop.
-step_start_wm() {
-    DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >/dev/null 2>&1 &
-    VLQ_WM_PID=$!
-    for _ in $(seq 50); do
-        DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# wait_for PID COMMAND...: runs COMMAND until it succeeds; fails when the process PID
+# ended first or VLQ_X_START_SECONDS passed.
+wait_for() {
+    local pid="$1" until=$((SECONDS + VLQ_X_START_SECONDS))
+    shift
+    while [ "$SECONDS" -le "$until" ]; do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
     done
+    return 1
+}
+
+# not_started WHAT PID LOG: says why WHAT is not there, with its output, and stops.
+not_started() {
+    if kill -0 "$2" 2>/dev/null; then
+        echo "test.sh: $1 did not come up within ${VLQ_X_START_SECONDS} s; its output:" >&2
+    else
+        echo "test.sh: $1 ended before it came up; its output:" >&2
+    fi
+    cat "$3" >&2
+    exit 1
+}
+
+xvfb_ready() { [[ "$(cat "$VLQ_X_DIR/display")" =~ ^[0-9]+$ ]]; }
+wm_ready() { DISPLAY="$VLQ_XVFB_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Starts a private Xvfb and exports its display as VLQ_XVFB_DISPLAY. The server
+# chooses a free display number itself and reports it (-displayfd) once it takes
+# connections, so two runs on one machine never share a display.
+step_start_xvfb() {
+    VLQ_X_DIR="$(mktemp -d)"
+    # -noreset: without it the server resets each time its last client goes, and a
+    # program started at that moment cannot connect.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$VLQ_X_DIR/display" >"$VLQ_X_DIR/xvfb.log" 2>&1 &
+    VLQ_XVFB_PID=$!
+    wait_for "$VLQ_XVFB_PID" xvfb_ready || not_started Xvfb "$VLQ_XVFB_PID" "$VLQ_X_DIR/xvfb.log"
+    export VLQ_XVFB_DISPLAY=":$(cat "$VLQ_X_DIR/display")"
+    echo "test.sh: Xvfb on display $VLQ_XVFB_DISPLAY"
+}
+
+# A window manager on the private display, so that the program's windows get frames,
+# titles and close boxes as on a desktop. It is up once it names itself on the root window.
+step_start_wm() {
+    DISPLAY="$VLQ_XVFB_DISPLAY" openbox --sm-disable >"$VLQ_X_DIR/openbox.log" 2>&1 &
+    VLQ_WM_PID=$!
+    wait_for "$VLQ_WM_PID" wm_ready ||
+        not_started "the window manager (openbox)" "$VLQ_WM_PID" "$VLQ_X_DIR/openbox.log"
 }
 
 step_ctest() {
@@ -120,28 +148,28 @@ step_package() {
 cleanup() {
     if [ -n "${VLQ_WM_PID:-}" ]; then kill "$VLQ_WM_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_XVFB_PID:-}" ]; then kill "$VLQ_XVFB_PID" 2>/dev/null || true; fi
+    if [ -n "${VLQ_X_DIR:-}" ]; then rm -rf "$VLQ_X_DIR"; fi
+}
+
+# Runs the steps in order, saying how long each took.
+run_steps() {
+    local step start
+    for step in "$@"; do
+        start=$SECONDS
+        "$step"
+        echo "test.sh: ${step#step_} took $((SECONDS - start)) s"
+    done
 }
 
 main() {
     trap cleanup EXIT
-    step_install
-    step_build
-    step_start_xvfb
-    step_start_wm
-    step_ctest
-    step_package
-    step_sanitize
-    step_fuzz
+    run_steps step_install step_build step_start_xvfb step_start_wm step_ctest step_package step_sanitize step_fuzz
 }
 
 # The quick round used while landing work: the build and the tests, no sanitizers or fuzzing.
 quick() {
     trap cleanup EXIT
-    step_install
-    step_build
-    step_start_xvfb
-    step_start_wm
-    step_ctest
+    run_steps step_install step_build step_start_xvfb step_start_wm step_ctest
 }
 
 "${1:-main}"

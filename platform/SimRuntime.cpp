@@ -1,0 +1,71 @@
+// Simulated time, for tests and benchmarks; the program does not link it.
+#include "platform/Runtime.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace vlq {
+
+SimRuntime::SimRuntime(QDateTime start) : m_start(std::move(start))
+{
+    m_maxCatchUpMs = 1e300;
+}
+
+QDateTime SimRuntime::wallClock() const
+{
+    return m_start.addMSecs(qint64(std::floor(m_time)));
+}
+
+void SimRuntime::setWallClock(const QDateTime &now)
+{
+    m_start = now.addMSecs(-qint64(std::floor(m_time)));
+}
+
+double SimRuntime::rnd()
+{
+    if (!m_scripted.empty()) {
+        const double v = m_scripted.front();
+        m_scripted.pop_front();
+        return v;
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_gen);
+}
+
+void SimRuntime::setRandomValues(std::vector<double> values)
+{
+    m_scripted.assign(values.begin(), values.end());
+}
+
+void SimRuntime::post(std::function<void()> fn)
+{
+    m_posted.emplace_back(now(), std::move(fn));
+}
+
+void SimRuntime::runPending()
+{
+    // A bound on work at one instant turns a runaway loop into a test failure.
+    long guard = 0;
+    while (!m_posted.empty()) {
+        if (++guard > 10'000'000) throw std::runtime_error("SimRuntime: posted work never settles");
+        auto [t, fn] = std::move(m_posted.front());
+        m_posted.pop_front();
+        runWithLogicalTime(t, fn);
+    }
+}
+
+void SimRuntime::advance(double ms)
+{
+    const double target = m_time + ms;
+    runPending();
+    while (true) {
+        const auto head = earliestDeadline();
+        if (!head || *head > target) break;
+        m_time = std::max(m_time, *head);
+        dispatchDue(m_time, 1);
+        runPending();
+    }
+    m_time = target;
+    runPending();
+}
+
+} // namespace vlq
