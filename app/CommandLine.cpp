@@ -177,7 +177,7 @@ int runPackCommand(const CommandLineOptions &o, QString *out, QString *err)
         return kExitUsage;
     }
     if (o.pack == CommandLineOptions::Pack::Export) {
-        const pack::ExportResult r = pack::exportMessage(G.DB_FILE, o.packMessage, o.packFile);
+        const pack::ExportResult r = pack::exportMessage(DB_FILE, o.packMessage, o.packFile);
         if (!r.ok) {
             *err = QStringLiteral("velquin: ") + forTerminal(r.error);
             return kExitRefused;
@@ -188,7 +188,7 @@ int runPackCommand(const CommandLineOptions &o, QString *out, QString *err)
     // No one to ask on a terminal: the option answers, and without it nothing is written.
     bool clashed = false;
     const pack::ImportResult r =
-        pack::importPack(o.packFile, G.DB_FILE, [&](const pack::Clashes &) {
+        pack::importPack(o.packFile, DB_FILE, [&](const pack::Clashes &) {
             clashed = true;
             switch (o.onClash) {
             case CommandLineOptions::OnClash::Overwrite:

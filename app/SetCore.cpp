@@ -37,29 +37,6 @@ void noteBusyTold()
     g_busyTold = true;
 }
 
-QString databaseBusyText()
-{
-    return G.DB_FILE + QStringLiteral("は他のﾌﾟﾛｸﾞﾗﾑが使用中です");
-}
-
-QString openFailureText(Database::OpenError kind, const QString &file, const QString &error)
-{
-    switch (kind) {
-    case Database::OpenError::Missing:
-        return file + QStringLiteral("がありません");
-    case Database::OpenError::DanglingLink:
-        return file + QStringLiteral("はﾘﾝｸ先のないｼﾝﾎﾞﾘｯｸﾘﾝｸです") +
-               (error.isEmpty() ? QString() : QStringLiteral("(ﾘﾝｸ先: ") + error + u')');
-    case Database::OpenError::LinkLoop:
-        return file + QStringLiteral("はﾙｰﾌﾟしたｼﾝﾎﾞﾘｯｸﾘﾝｸです(ﾘﾝｸをたどってもﾌｧｲﾙに着きません)");
-    case Database::OpenError::CannotOpen:
-    case Database::OpenError::None:
-        break;
-    }
-    return file + QStringLiteral("を開けません") +
-           (error.isEmpty() ? QString() : QStringLiteral("(") + error + u')');
-}
-
 namespace {
 
 std::unique_ptr<Database> openOrThrow(const QString &file)
@@ -81,7 +58,7 @@ long long countOf(const QList<QSqlRecord> &rows)
 
 std::unique_ptr<Database> openProgramDatabase()
 {
-    return openOrThrow(G.DB_FILE);
+    return openOrThrow(DB_FILE);
 }
 
 long long CNT_ROWS(const QString &file, const QString &table)
@@ -94,42 +71,30 @@ long long CNT_ROWS(const QString &file, const QString &table)
 void CNT_STEPS(const QString &group, long long &count)
 {
     const QString sql =
-        QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
-    auto db = openOrThrow(G.DB_FILE);
+        QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
+    auto db = openOrThrow(DB_FILE);
     QList<QSqlRecord> rows;
     QSqlError error;
     if (!db->trySelect(sql, {group}, &rows, &error)) {
         // Only a missing table is repaired; any other failure is reported as it is.
-        if (isBusy(error) || db->hasTable(G.T_MES))
+        if (isBusy(error) || db->hasTable(T_MES))
             throw SqlError(engineReason(error), error.nativeErrorCode());
-        MsgBox(G.T_MES + QStringLiteral("がありません､新規作成します"));
+        MsgBox(T_MES + QStringLiteral("がありません､新規作成します"));
         db->transaction([&] {
             MK_MES(*db);
             // The schedule names messages of the new table; a lost one is made afresh.
-            if (db->hasTable(G.T_SCHED)) {
-                db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
+            if (db->hasTable(T_SCHED)) {
+                db->exec(QStringLiteral("DELETE FROM ") + T_SCHED + QStringLiteral(" ;"));
                 addDefaultSchedule(*db);
             } else {
                 MK_SCHED(*db);
             }
         });
         db.reset();
-        db = openOrThrow(G.DB_FILE);
+        db = openOrThrow(DB_FILE);
         rows = db->select(sql, {group});
     }
     count = countOf(rows);
-}
-
-QString withDetail(const QString &message, const QString &detail)
-{
-    const QString d = detail.trimmed();
-    if (d.isEmpty()) return message;
-    return message + QStringLiteral("\r\n") + QStringLiteral("詳細: ") + d;
-}
-
-QString databaseFailureText(const QString &detail)
-{
-    return withDetail(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました"), detail);
 }
 
 int CHK_TEXT(const QString &text)

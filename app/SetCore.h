@@ -9,6 +9,8 @@
 // to each other through the hand-over variables below.
 
 #include "db/Database.h"
+#include "db/FailureText.h"
+#include "db/Tables.h"
 
 #include <QString>
 
@@ -22,18 +24,6 @@ namespace vlq {
 
 struct ProgramVars
 {
-    // Names of the database and its tables (set by the start-up).
-    QString DB_FILE = QStringLiteral("Velquin.MDB");
-    QString T_PARTS = QStringLiteral("Velq12");
-    QString T_MES = QStringLiteral("暗示");
-    QString T_SCHED = QStringLiteral("ｽｹｼﾞｭｰﾙ");
-    QString T_SET = QStringLiteral("設定");
-    QString T_SET2 = QStringLiteral("設定2");
-    std::array<QString, 6> T_OLD{QStringLiteral("Velq6"),  QStringLiteral("Velq7"),
-                                 QStringLiteral("Velq8"),  QStringLiteral("Velq9"),
-                                 QStringLiteral("Velq10"), QStringLiteral("Velq11")};
-    const QString &T_OLD_N(int layout) const { return T_OLD.at(std::size_t(layout - 6)); }
-
     // Hand-over between windows.
     QString CUR_MES;
     QString CUR_MES_READING;
@@ -105,16 +95,11 @@ extern ProgramVars G;
 // Back to the values a fresh program starts with (tests).
 void resetProgramVars();
 
-// Opens G.DB_FILE for one action; the one way the program opens it. Throws
+// The names of the database file and its tables are constants of db/Tables.h.
+
+// Opens DB_FILE for one action; the one way the program opens it. Throws
 // SqlError when it cannot: its text is openFailureText's.
 std::unique_ptr<Database> openProgramDatabase();
-
-// Why a file could not be opened, in the program's words ("Velquin.MDBがありません",
-// a link that leads nowhere, "Velquin.MDBを開けません" with the engine's reason).
-QString openFailureText(Database::OpenError kind, const QString &file, const QString &error);
-
-// "Velquin.MDBは他のﾌﾟﾛｸﾞﾗﾑが使用中です": what the user is told of a lock held elsewhere.
-QString databaseBusyText();
 
 // A user action (a click, a key, a close) begins. Within one action a busy database
 // is told once (noteBusyTold); after that the action's statements do not wait again.
@@ -122,19 +107,12 @@ void beginUserAction();
 bool busyToldInThisAction();
 void noteBusyTold();
 
-// Number of rows of a table (the table name comes from G, never from input).
+// Number of rows of a table (the table name is one of db/Tables.h, never from input).
 long long CNT_ROWS(const QString &file, const QString &table);
 
 // Number of steps of a message; re-creates a missing message table first (and a
 // missing schedule with it). Throws SqlError when the database fails.
 void CNT_STEPS(const QString &group, long long &count);
-
-// A message in the program's words, then the engine's own text on a line of its
-// own, introduced as 詳細 (nothing when there is no detail).
-QString withDetail(const QString &message, const QString &detail);
-
-// The words of a message box for a failed database action, the engine's text on its own line.
-QString databaseFailureText(const QString &detail);
 
 // 1 when the text holds ' or | (and the message was shown), else 0.
 int CHK_TEXT(const QString &text);

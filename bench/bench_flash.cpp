@@ -58,7 +58,7 @@ Figures play(const Row &row, double maxRate, double seconds)
                      {QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"), QString::fromUtf16(row.gradation)},
                      {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(row.step)}});
     {
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         db->exec(QStringLiteral("UPDATE 設定 SET WIDTH = ?, HEIGHT = ?"),
                  {QString::fromUtf16(row.width), QString::fromUtf16(row.height)});
     }

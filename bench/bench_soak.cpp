@@ -173,11 +173,11 @@ int main(int argc, char *argv[])
     if (!DB_CHECK()) return 1;
     {
         // A schedule of ten-minute entries over the whole run, the messages in turn.
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         db->transaction([&] {
-            db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
+            db->exec(QStringLiteral("DELETE FROM ") + T_SCHED + QStringLiteral(" ;"));
             for (int k = 0; k < 100; ++k)
-                db->exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+                db->exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
                          {QString(), messages.at(k % messages.size()), hhmm(startMinute + 10 * k),
                           hhmm(startMinute + 10 * k + 9)});
         });

@@ -46,7 +46,7 @@ QColor vbColor(long long value)
 // holding one: the usual load then reports or repairs it.
 bool anyMessage()
 {
-    auto db = Database::open(G.DB_FILE);
+    auto db = Database::open(DB_FILE);
     if (!db)
         return true;
     try {
@@ -59,7 +59,7 @@ bool anyMessage()
 // A component message is read with all of its columns, in their stored order.
 QString partsQuery()
 {
-    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + G.T_PARTS +
+    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + T_PARTS +
            QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
@@ -341,13 +341,13 @@ bool Form1::loadAndStart()
         QList<QSqlRecord> rows;
         QSqlError error;
         const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
-                            G.T_SET + QStringLiteral(" ;");
+                            T_SET + QStringLiteral(" ;");
         if (!db->trySelect(sql, {}, &rows, &error) || rows.isEmpty()) {
             if (isBusy(error)) {
                 waitToLoad();
                 return true;
             }
-            MsgBox(G.T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+            MsgBox(T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
             db.reset();
             endProgram(1);
             return false;
@@ -538,7 +538,7 @@ void Form1::Form_Unload()
     m_host.kick();
     try {
         auto db = openProgramDatabase();
-        db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+        db->exec(QStringLiteral("UPDATE ") + T_SET +
                      QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
                  {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
@@ -592,7 +592,7 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
         }
         // A missing file is reported by the component message load below; any other
         // failure would repeat at every start, so the user is told its cause.
-        if (Database::open(G.DB_FILE)) {
+        if (Database::open(DB_FILE)) {
             MsgBox(databaseFailureText(e.text()));
             endProgram(1);
             return;
@@ -615,7 +615,7 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
+    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
                        {GRP, step}, &rows, &error)) {
         if (isBusy(error)) {
@@ -880,7 +880,7 @@ bool Form1::loadSchedule()
     }
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
                            QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
                        {}, &rows, &error)) {
         if (isBusy(error)) return false; // read again when the lock goes

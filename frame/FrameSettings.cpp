@@ -42,7 +42,7 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
 {
     if (busy) *busy = false;
     const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
-                        G.T_SET2 + QStringLiteral(" ;");
+                        T_SET2 + QStringLiteral(" ;");
     // Another program's lock is no reason to end: the caller goes back to the display.
     const auto busyNow = [&](const SqlError &e) {
         if (!e.busy()) return false;
@@ -65,18 +65,18 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
         bool tableThere = true;
         if (!failure.busy()) {
             try {
-                tableThere = db->hasTable(G.T_SET2);
+                tableThere = db->hasTable(T_SET2);
             } catch (const SqlError &e) {
                 failure = e;
             }
         }
         if (busyNow(failure)) return std::nullopt;
         if (tableThere) {
-            showDbError(G.T_SET2 + QStringLiteral("を読めないため処理を続行できません"), failure);
+            showDbError(T_SET2 + QStringLiteral("を読めないため処理を続行できません"), failure);
             endProgram(1);
             return std::nullopt;
         }
-        MsgBox(G.T_SET2 + QStringLiteral("がありません､新規作成します"));
+        MsgBox(T_SET2 + QStringLiteral("がありません､新規作成します"));
         try {
             db->transaction([&] { MK_SET2(*db); });
             db.reset();
@@ -84,13 +84,13 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
             rows = db->select(sql);
         } catch (const SqlError &e) {
             if (busyNow(e)) return std::nullopt;
-            showDbError(G.T_SET2 + QStringLiteral("を作成できないため処理を続行できません"), e);
+            showDbError(T_SET2 + QStringLiteral("を作成できないため処理を続行できません"), e);
             endProgram(1);
             return std::nullopt;
         }
     }
     if (rows.isEmpty()) {
-        MsgBox(G.T_SET2 + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+        MsgBox(T_SET2 + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
         endProgram(1);
         return std::nullopt;
     }
@@ -108,7 +108,7 @@ FrameClose saveFrameClose(const FramePlace &place)
     try {
         auto db = openProgramDatabase();
         const QList<QSqlRecord> steps =
-            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
+            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
                        {G.CUR_MES});
         // With no message at all there is none to choose: the frame is left, the display idle.
@@ -118,10 +118,10 @@ FrameClose saveFrameClose(const FramePlace &place)
             return FrameClose::NoMessage;
         }
         db->transaction([&] {
-            db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+            db->exec(QStringLiteral("UPDATE ") + T_SET +
                          QStringLiteral(" SET MES = ?,SCHEDULE = ? ;"),
                      {G.CUR_MES, numText(roundHalfEven(G.SCHEDULE_MODE))});
-            db->exec(QStringLiteral("UPDATE ") + G.T_SET2 +
+            db->exec(QStringLiteral("UPDATE ") + T_SET2 +
                          QStringLiteral(" SET S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
                      {numText(roundHalfEven(place.left)), numText(roundHalfEven(place.top)),
                       numText(roundHalfEven(place.width)), numText(roundHalfEven(place.height))});

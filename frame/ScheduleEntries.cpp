@@ -34,7 +34,7 @@ QVariantList values(const ScheduleEntry &e)
 bool isStored(Database &db, const ScheduleEntry &selected)
 {
     const auto rows =
-        db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED + whereSelected(),
+        db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_SCHED + whereSelected(),
                   values(selected));
     return !rows.isEmpty() && fieldNumber(rows.first(), QStringLiteral("CNT")) > 0;
 }
@@ -42,7 +42,7 @@ bool isStored(Database &db, const ScheduleEntry &selected)
 // Whether the new range meets a stored entry with a title, leaving out the one being changed.
 bool overlapsStored(Database &db, const ScheduleEntry &entry, const ScheduleEntry *skip)
 {
-    const auto rows = db.select(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+    const auto rows = db.select(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
                                 QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
     for (const QSqlRecord &row : rows) {
         const QString title = fieldText(row, QStringLiteral("ﾀｲﾄﾙ"));
@@ -56,13 +56,13 @@ bool overlapsStored(Database &db, const ScheduleEntry &entry, const ScheduleEntr
 
 void insertEntry(Database &db, const ScheduleEntry &entry)
 {
-    db.exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+    db.exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
             {QStringLiteral(""), entry.title, entry.start, entry.end});
 }
 
 void deleteEntry(Database &db, const ScheduleEntry &selected)
 {
-    db.exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + whereSelected(), values(selected));
+    db.exec(QStringLiteral("DELETE FROM ") + T_SCHED + whereSelected(), values(selected));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry)
     if (const auto refused = checkScheduleTimes(entry.start, entry.end)) return *refused;
     if (!hasMessage(entry)) return ScheduleOutcome::Unchanged;
     auto db = openProgramDatabase();
-    const auto count = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + G.T_SCHED +
+    const auto count = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_SCHED +
                                   QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
     if (!count.isEmpty() &&
         fieldNumber(count.first(), QStringLiteral("CNT")) > kMaxScheduleEntries - 1) {
@@ -151,7 +151,7 @@ ScheduleOutcome deleteScheduleEntry(const ScheduleEntry &selected)
 
 QString scheduleGridSql()
 {
-    return QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+    return QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
            QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;");
 }
 

@@ -161,7 +161,7 @@ void Vlq3Form::Form_Load()
     try {
         // Each message once, also where its steps disagree about the reading.
         const auto rows = openProgramDatabase()->select(
-            QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
+            QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
             QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
             schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
             QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") + QString::fromUtf16(schema::kJapaneseCollation) +
@@ -211,7 +211,7 @@ void Vlq3Form::List1_Click()
 void Vlq3Form::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(G.DB_FILE, G.T_SCHED) <= 0) return;
+        if (CNT_ROWS(DB_FILE, T_SCHED) <= 0) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ｽｹｼﾞｭｰﾙ一覧を読めませんでした"), e);
         return;

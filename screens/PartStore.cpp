@@ -18,7 +18,7 @@ QString whereTitle()
 QList<QSqlRecord> rowsOf(Database &db, const QString &title)
 {
     return db.select(schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                         G.T_PARTS + whereTitle(),
+                         T_PARTS + whereTitle(),
                      {title});
 }
 
@@ -39,7 +39,7 @@ Saved save(const PartFields &fields)
     auto db = openProgramDatabase();
     if (rowsOf(*db, title).isEmpty()) {
         db->transaction(
-            [&] { db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), values); });
+            [&] { db->exec(schema::insertInto(T_PARTS, schema::partsColumns()), values); });
         return Saved::Inserted;
     }
     // No transaction is held open while the user answers.
@@ -49,7 +49,7 @@ Saved save(const PartFields &fields)
     for (const QString &c : schema::partsColumns())
         sets << c + QStringLiteral(" = ?");
     db->transaction([&] {
-        db->exec(QStringLiteral("UPDATE ") + G.T_PARTS + QStringLiteral(" SET ") +
+        db->exec(QStringLiteral("UPDATE ") + T_PARTS + QStringLiteral(" SET ") +
                      sets.join(QStringLiteral(", ")) + whereTitle(),
                  QVariantList(values) << title);
     });
@@ -62,7 +62,7 @@ bool remove(const QString &title)
     bool found = false;
     db->transaction([&] {
         found = !rowsOf(*db, title).isEmpty();
-        if (found) db->exec(QStringLiteral("DELETE FROM ") + G.T_PARTS + whereTitle(), {title});
+        if (found) db->exec(QStringLiteral("DELETE FROM ") + T_PARTS + whereTitle(), {title});
     });
     return found;
 }

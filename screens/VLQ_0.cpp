@@ -11,6 +11,7 @@
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
+#include "screens/StepTime.h"
 #include "screens/VLQ_1.h"
 
 #include <QCheckBox>
@@ -258,13 +259,13 @@ void Form9_0::Form_Load()
         QList<QSqlRecord> parts, messages;
         {
             auto db = openOrThrow();
-            parts = db->select(QStringLiteral("SELECT ﾀｲﾄﾙ FROM ") + G.T_PARTS +
+            parts = db->select(QStringLiteral("SELECT ﾀｲﾄﾙ FROM ") + T_PARTS +
                                schema::orderByReading(QStringLiteral("読み")) +
                                QStringLiteral(", ﾀｲﾄﾙ ;"));
             // Each message once, even where its steps disagree about the reading.
             messages =
                 db->select(QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") +
-                           G.T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
+                           T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
                            schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
                            QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") +
                            QString::fromUtf16(schema::kJapaneseCollation) + QStringLiteral(" ;"));
@@ -305,7 +306,7 @@ void Form9_0::Form_Load()
 void Form9_0::refreshGrid()
 {
     try {
-        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + G.T_MES +
+        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
                       {G.CUR_MES}, kStepColumns);
     } catch (const SqlError &e) {
@@ -326,7 +327,7 @@ void Form9_0::List2_Click()
     try {
         auto db = openOrThrow();
         const QList<QSqlRecord> rows =
-            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + G.T_MES +
+            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
                        {G.CUR_MES});
         G.CUR_MES_READING =
@@ -347,7 +348,7 @@ void Form9_0::List1_Click()
 void Form9_0::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(G.DB_FILE, G.T_MES) <= 0) return;
+        if (CNT_ROWS(DB_FILE, T_MES) <= 0) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
         return;
@@ -492,7 +493,7 @@ void Form9_0::Command4_Click()
     const int s = Check1->isChecked() ? 1 : 0;
     try {
         auto db = openOrThrow();
-        db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+        db->exec(QStringLiteral("UPDATE ") + T_SET +
                      QStringLiteral(" SET MES = ?, SCHEDULE = ? ;"),
                  {G.CUR_MES, numText(s)});
     } catch (const SqlError &e) {

@@ -223,7 +223,7 @@ void tst_DbFailures::missingFileWordedOnce()
             if (route == QStringLiteral("open for an action")) {
                 openProgramDatabase();
             } else if (route == QStringLiteral("row count")) {
-                CNT_ROWS(G.DB_FILE, G.T_MES);
+                CNT_ROWS(DB_FILE, T_MES);
             } else if (route == QStringLiteral("step count")) {
                 long long n = 0;
                 CNT_STEPS(QStringLiteral("Velquin"), n);

@@ -102,7 +102,7 @@ public:
                 value = QStringLiteral("");
             v << values.value(c, value);
         }
-        exec(schema::insertInto(G.T_PARTS, cols), v);
+        exec(schema::insertInto(T_PARTS, cols), v);
     }
 
     // A message of the given steps (component message, time) becomes the one to play.
@@ -122,7 +122,7 @@ public:
     {
         exec(QStringLiteral("DELETE FROM ｽｹｼﾞｭｰﾙ"));
         for (const QStringList &e : entries)
-            exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+            exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
                  {QString(), e.at(0), e.at(1), e.at(2)});
         exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = '1'"));
         sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), clock));

@@ -143,7 +143,7 @@ void setMessage(const QString &message)
     const QString name = QStringLiteral("gallery");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(G.DB_FILE);
+        db.setDatabaseName(DB_FILE);
         db.open();
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE 設定 SET MES = ?"));
@@ -160,7 +160,7 @@ QSize storedFrameSize()
     QSize size;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(G.DB_FILE);
+        db.setDatabaseName(DB_FILE);
         db.open();
         QSqlQuery q(QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定2"), db);
         if (q.next())

@@ -38,7 +38,7 @@ bool isCurrentLayout(const QString &file)
         check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok"))
         return false;
     const QString test = schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                         G.T_PARTS + QStringLiteral(" ;");
+                         T_PARTS + QStringLiteral(" ;");
     return db->trySelect(test, {}, nullptr);
 }
 
