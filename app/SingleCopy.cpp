@@ -1,6 +1,6 @@
 #include "app/SingleCopy.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderLock.h"
 #include "platform/Program.h"

@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
-#include "app/SetCore.h"
 #include "app/SingleCopy.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Program.h"

@@ -1,13 +1,13 @@
-#include "app/CommandLine.h"
-#include "app/DataFolder.h"
-#include "app/SetCoreUi.h"
 #include "app/StartUp.h"
-#include "display/Spirals.h"
+#include "app/core/CommandLine.h"
+#include "app/core/DataFolder.h"
 #include "display/VLQ_M.h"
+#include "display/logic/Spirals.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
-#include "platform/QtDialogs.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 
 // Clocks and a silent sound device shared by the benchmark programs.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "platform/WavePlayer.h"

@@ -9,11 +9,11 @@
 // The window has the size stored in a new database (6435 x 6345 twips) unless a
 // row says otherwise. Offscreen the whole of it is client area; under a window
 // manager (DISPLAY set) its frame takes its share, as on a desktop.
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "bench/BenchSupport.h"
 #include "db/DbCheck.h"
-#include "display/Spirals.h"
 #include "display/VLQ_M.h"
+#include "display/logic/Spirals.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"

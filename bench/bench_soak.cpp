@@ -13,8 +13,8 @@
 // growth of everything else, our own memory included.
 //
 // bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
-#include "app/SetCore.h"
 #include "app/StartUp.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -22,9 +22,9 @@
 #include "frame/VLQ_F.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/Fonts.h"
 #include "screens/VLQ_0.h"
 
 #include <QApplication>

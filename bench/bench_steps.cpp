@@ -4,13 +4,13 @@
 // (with the refresh of its grid), and a bare SQLite UPDATE of the same rows in
 // one transaction as the yardstick. Prints the median of each.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Messages.h"
-#include "frame/ReadOnlyGrid.h"
 #include "platform/Dialogs.h"
 #include "screens/VLQ_0.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // making way for the new one) in one transaction. The ratio of the two medians is
 // the figure to keep low.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
 #include "platform/Dialogs.h"

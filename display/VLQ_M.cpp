@@ -1,21 +1,21 @@
 #include "display/VLQ_M.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
-#include "display/ScheduleMatch.h"
-#include "frame/FrameSettings.h"
+#include "display/logic/ScheduleMatch.h"
 #include "frame/VLQ_F.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/PlainText.h"
 #include "platform/Program.h"
-#include "platform/QtWavePlayer.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/PlainText.h"
+#include "platform/qt/QtWavePlayer.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>

@@ -7,8 +7,8 @@
 // a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
 // and Timer8 restarts the display once both are 0.
 
-#include "display/BackingImage.h"
-#include "display/Spirals.h"
+#include "display/logic/BackingImage.h"
+#include "display/logic/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
 #include "platform/WavePlayer.h"

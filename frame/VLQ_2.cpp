@@ -1,14 +1,14 @@
 #include "frame/VLQ_2.h"
 
-#include "app/SetCore.h"
-#include "display/PictureBox.h"
+#include "app/core/SetCore.h"
 #include "display/VLQ_M.h"
-#include "frame/ChoiceList.h"
-#include "frame/FileChoice.h"
 #include "frame/VLQ_4.h"
+#include "frame/logic/FileChoice.h"
 #include "platform/Dialogs.h"
 #include "platform/WavePlayer.h"
 #include "screens/VLQ_1.h"
+#include "widgets/ChoiceList.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

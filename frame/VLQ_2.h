@@ -2,7 +2,7 @@
 
 // The picture and sound file choice, shown over the component message screen.
 
-#include "frame/ChildScreen.h"
+#include "widgets/ChildScreen.h"
 
 #include <memory>
 

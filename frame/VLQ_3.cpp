@@ -1,13 +1,13 @@
 #include "frame/VLQ_3.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/TextRules.h"
 #include "screens/VLQ_0.h"
+#include "widgets/ReadOnlyGrid.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "frame/VLQ_4.h"
 
-#include "app/SetCore.h"
-#include "display/PictureBox.h"
+#include "app/core/SetCore.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "screens/VLQ_1.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>

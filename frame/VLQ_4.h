@@ -3,7 +3,7 @@
 // The picture size window: the chosen picture in a sizable window; its inner
 // size when it closes becomes the picture's size on the component message screen.
 
-#include "frame/ChildScreen.h"
+#include "widgets/ChildScreen.h"
 
 namespace vlq {
 

@@ -1,13 +1,13 @@
 #include "frame/VLQ_5.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
-#include "frame/FrameSettings.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
 #include "screens/VLQ_0.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QLineEdit>
 #include <QPushButton>

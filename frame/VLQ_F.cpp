@@ -1,14 +1,14 @@
 #include "frame/VLQ_F.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "display/VLQ_M.h"
-#include "frame/ChildScreen.h"
-#include "frame/FrameSettings.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
 #include "screens/VLQ_0.h"
+#include "widgets/ChildScreen.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,18 +1,18 @@
 #include "screens/VLQ_0.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_3.h"
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/StepTime.h"
 #include "screens/VLQ_1.h"
+#include "screens/logic/StepTime.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
 #include <QListWidget>

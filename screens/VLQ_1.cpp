@@ -1,16 +1,16 @@
 #include "screens/VLQ_1.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "frame/FrameSettings.h"
 #include "frame/VLQ_2.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/Palette.h"
-#include "screens/PartChecks.h"
-#include "screens/PartStore.h"
 #include "screens/VLQ_0.h"
+#include "screens/logic/Palette.h"
+#include "screens/logic/PartChecks.h"
+#include "screens/logic/PartStore.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // The component message screen: edits one component message (one row of the
 // component messages) and registers or deletes it.
 
-#include "frame/ChildScreen.h"
-#include "screens/PartFields.h"
+#include "screens/logic/PartFields.h"
+#include "widgets/ChildScreen.h"
 
 class QCheckBox;
 class QLabel;

@@ -3,20 +3,20 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
 #include "display/VLQ_M.h"
-#include "frame/FileChoice.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
+#include "frame/logic/FileChoice.h"
 #include "platform/Twips.h"
-#include "screens/Palette.h"
+#include "platform/qt/Fonts.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
+#include "screens/logic/Palette.h"
+#include "widgets/PictureBox.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>

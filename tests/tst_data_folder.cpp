@@ -3,9 +3,9 @@
 // beside a database created there, and nothing of it on a start without it.
 #include "TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "app/DataFolder.h"
-#include "app/SetCore.h"
+#include "app/core/CommandLine.h"
+#include "app/core/DataFolder.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "platform/Dialogs.h"
 

@@ -4,13 +4,13 @@
 // holds afterwards.
 #include "FrameFixture.h"
 
-#include "app/SetCoreUi.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/FolderLock.h"
 #include "screens/VLQ_1.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QDir>
 #include <QFile>

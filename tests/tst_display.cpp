@@ -2,14 +2,14 @@
 // steps, sound, geometry, the stop and restart protocol and its failures.
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
-#include "display/Spirals.h"
 #include "display/VLQ_M.h"
+#include "display/logic/Spirals.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
+#include "platform/qt/Fonts.h"
+#include "widgets/PictureBox.h"
 
 #include <QDir>
 #include <QFontInfo>

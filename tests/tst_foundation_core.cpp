@@ -4,15 +4,15 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
 #include "app/StartUp.h"
-#include "platform/Fonts.h"
+#include "app/core/SetCore.h"
 #include "platform/MediaFile.h"
-#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QApplication>
 #include <QComboBox>

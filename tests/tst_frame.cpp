@@ -5,19 +5,19 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Messages.h"
 #include "display/VLQ_M.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_3.h"
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Twips.h"
+#include "platform/qt/Fonts.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
+#include "widgets/ReadOnlyGrid.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QAccessible>
 #include <QApplication>

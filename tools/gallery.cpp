@@ -3,7 +3,7 @@
 // with each settings screen, and help boxes. Usage: vlq_gallery <folder> <media folder>
 // On an X server with a window manager (tools/gallery.sh starts both) the frame and
 // the boxes are taken from the screen with their title bars, at the size the user gets.
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_2.h"
@@ -12,13 +12,13 @@
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
-#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 

@@ -3,7 +3,7 @@
 // copy it keeps holds the original, and the result is a sound current database).
 #include "FuzzSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"

@@ -7,7 +7,7 @@
 // engine's own checks; an even one is the file itself.
 #include "FuzzSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Messages.h"

@@ -1,7 +1,7 @@
 // Writes the starting corpus of fuzz_dbcheck into the folder given: a database of
 // the current layout made by the start-up check, one of an older layout, and a
 // few damaged forms of them.
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
