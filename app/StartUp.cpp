@@ -1,9 +1,9 @@
 #include "app/StartUp.h"
 
+#include "app/Navigator.h"
 #include "app/SingleCopy.h"
 #include "app/core/SetCore.h"
 #include "db/DbCheck.h"
-#include "display/VLQ_M.h"
 #include "platform/Program.h"
 
 namespace vlq {

@@ -1,7 +1,7 @@
+#include "app/Navigator.h"
 #include "app/StartUp.h"
 #include "app/core/CommandLine.h"
 #include "app/core/DataFolder.h"
-#include "display/VLQ_M.h"
 #include "display/logic/Spirals.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
     if (vlq::START_UP(afterCreation))
         code = QApplication::exec();
     // Stops the sound before Qt goes away.
-    vlq::destroyVLQ_M();
+    vlq::destroyWindows();
     if (vlq::programEnded())
         code = vlq::programExitCode();
     return code;

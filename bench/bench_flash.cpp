@@ -9,6 +9,7 @@
 // The window has the size stored in a new database (6435 x 6345 twips) unless a
 // row says otherwise. Offscreen the whole of it is client area; under a window
 // manager (DISPLAY set) its frame takes its share, as on a desktop.
+#include "app/Navigator.h"
 #include "app/core/SetCore.h"
 #include "bench/BenchSupport.h"
 #include "db/DbCheck.h"
@@ -17,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"
+#include "platform/qt/QtWavePlayer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,6 +13,7 @@
 // growth of everything else, our own memory included.
 //
 // bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
+#include "app/Navigator.h"
 #include "app/StartUp.h"
 #include "app/core/SetCore.h"
 #include "db/Database.h"
@@ -25,6 +26,7 @@
 #include "platform/Program.h"
 #include "platform/WavePlayer.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 
 #include <QApplication>

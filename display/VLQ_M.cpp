@@ -5,7 +5,6 @@
 #include "db/Messages.h"
 #include "db/Schema.h"
 #include "display/logic/ScheduleMatch.h"
-#include "frame/VLQ_F.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -15,6 +14,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/PlainText.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "widgets/Navigation.h"
 #include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
@@ -22,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -32,8 +31,6 @@ namespace vlq {
 
 namespace {
 
-QPointer<Form1> g_form1;
-std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
 std::function<void(bool)> g_itemObserver;
 
 QColor vbColor(long long value)
@@ -95,38 +92,11 @@ double screenTwips(bool width)
 
 } // namespace
 
-Form1 *VLQ_M() { return g_form1.data(); }
-
 void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
-
-void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
-{
-    g_playerFactory = std::move(factory);
-}
-
-std::unique_ptr<WavePlayer> makeWavePlayer()
-{
-    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
-}
-
-void showVLQ_M()
-{
-    if (!g_form1) {
-        g_form1 = new Form1;
-        g_form1->Form_Load();
-        if (programEnded())
-            return;
-    }
-    g_form1->show();
-    g_form1->fitFrame();
-}
-
-void destroyVLQ_M() { delete g_form1.data(); }
 
 Form1::Form1() : m_host(runtime())
 {
     setObjectName(QStringLiteral("Form1"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(screenFont(QStringLiteral("ＭＳ 明朝"), 9.75));
 
@@ -192,14 +162,38 @@ Form1::Form1() : m_host(runtime())
 Form1::~Form1()
 {
     // Let the loops see the stop and unwind, so that SHOW_BUSY and DRAW_BUSY are clear.
-    if (g_form1 == this) {
-        G.STOP_FLAG = 1;
-        m_host.drain();
-    }
+    G.STOP_FLAG = 1;
+    m_host.drain();
     if (MMControl1)
         MMControl1->close();
-    if (g_form1 == this)
-        g_form1 = nullptr;
+}
+
+void Form1::startFresh()
+{
+    m_unloaded = false;
+    m_frameFitted = false;
+    m_placed = false;
+    m_loadBusy = false;
+    m_busyShown = false;
+    m_busySince.reset();
+    m_caption.clear();
+    setWindowTitle(QString());
+    setWindowState(Qt::WindowNoState);
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3})
+        t->setInterval(1);
+    for (VbTimer *t : {&Timer4, &Timer5, &Timer7, &Timer8, &Timer9, &m_loadRetry, &m_flashWait})
+        t->setInterval(0);
+    m_command2 = {0, 0, 615, 375};
+    applyGeometry(Command2, m_command2);
+    setPicture1({495, 255, 2070, 1380});
+    setLabel1({3360, 600, 855, 375});
+    Label1->clear();
+    Picture1->clearPicture();
+    m_backColor = m_clearedColor = 0;
+    m_drawnSinceClear = false;
+    m_surface = BackingImage();
+    m_spirals.reset();
+    setOuterGeometry(225, 1440, 4710, 4230);
 }
 
 // ---- geometry
@@ -319,6 +313,9 @@ void Form1::paintEvent(QPaintEvent *event)
 
 bool Form1::Form_Load()
 {
+    if (m_unloaded)
+        startFresh();
+    m_loaded = true;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9})
         t->setEnabled(false);
     hideItems();
@@ -531,11 +528,13 @@ void Form1::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_loaded = false;
     G.STOP_FLAG = 1;
-    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer9})
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
+                       &m_loadRetry, &m_flashWait})
         t->setEnabled(false);
-    m_loadRetry.setEnabled(false);
-    m_host.kick();
+    // The loops see the stop and unwind now, before anything else runs.
+    m_host.drain();
     try {
         auto db = openProgramDatabase();
         db->exec(QStringLiteral("UPDATE ") + T_SET +
@@ -547,8 +546,10 @@ void Form1::Form_Unload()
         showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
     }
     MMControl1->close();
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus(); // a new window has none to give back
     if (G.SUSPEND_FLAG == 1)
-        showMDIForm1();
+        navigation().showSettings();
     else
         endProgram(0);
 }

@@ -5,7 +5,7 @@
 #include "db/Schema.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/TextRules.h"
-#include "screens/VLQ_0.h"
+#include "widgets/Navigation.h"
 #include "widgets/ReadOnlyGrid.h"
 #include "widgets/SetCoreUi.h"
 
@@ -125,8 +125,6 @@ const HelpEntry kHelp[] = {
      {QStringLiteral("左端をｸﾘｯｸしてｽｹｼﾞｭｰﾙに登録されている"),
       QStringLiteral("ﾒｯｾｰｼﾞを選択します")}},
 };
-
-Predeclared<Vlq3Form> g_instance;
 
 } // namespace
 
@@ -286,17 +284,7 @@ void Vlq3Form::Command3_Click()
 void Vlq3Form::Command1_Click()
 {
     unload();
-    showVLQ_0();
-}
-
-Vlq3Form *VLQ_3()
-{
-    return g_instance.get();
-}
-
-void showVLQ_3()
-{
-    g_instance.show();
+    navigation().show(Screen::VLQ_0);
 }
 
 } // namespace vlq

@@ -50,7 +50,4 @@ private:
     ScheduleEntry typedEntry() const;
 };
 
-Vlq3Form *VLQ_3();
-void showVLQ_3();
-
 } // namespace vlq

@@ -33,7 +33,4 @@ private:
     bool m_decided = false;
 };
 
-Vlq4Form *VLQ_4();
-Vlq4Form *showVLQ_4();
-
 } // namespace vlq

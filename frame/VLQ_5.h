@@ -28,7 +28,4 @@ private:
     void back();
 };
 
-Vlq5Form *VLQ_5();
-void showVLQ_5();
-
 } // namespace vlq

@@ -4,14 +4,11 @@
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Schema.h"
-#include "frame/VLQ_3.h"
-#include "frame/VLQ_5.h"
-#include "frame/VLQ_F.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/VLQ_1.h"
 #include "screens/logic/StepTime.h"
+#include "widgets/Navigation.h"
 #include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
@@ -21,8 +18,6 @@
 namespace vlq {
 
 namespace {
-
-Predeclared<Form9_0> g_instance;
 
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 const QString kMincho = QStringLiteral("ＭＳ 明朝");
@@ -208,15 +203,6 @@ bool noMessageAtAll()
 }
 
 } // namespace
-
-Form9_0 *VLQ_0()
-{
-    return g_instance.get();
-}
-void showVLQ_0()
-{
-    g_instance.show();
-}
 
 Form9_0::Form9_0() : ChildScreen(kDesign, kControls, kHelp)
 {
@@ -445,7 +431,7 @@ void Form9_0::Command2_Click()
     // With no message at all there is none to choose: the display is left idle.
     if (trimBlanks(G.CUR_MES).isEmpty()) {
         if (noMessageAtAll())
-            unloadMDIForm1();
+            navigation().closeSettings();
         else
             MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
         return;
@@ -453,7 +439,7 @@ void Form9_0::Command2_Click()
     try {
         if (!hasSteps(G.CUR_MES)) {
             if (noMessageAtAll())
-                unloadMDIForm1();
+                navigation().closeSettings();
             else
                 MsgBox(messageMissing(G.CUR_MES));
             return;
@@ -462,7 +448,7 @@ void Form9_0::Command2_Click()
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
         return;
     }
-    unloadMDIForm1();
+    navigation().closeSettings();
 }
 
 void Form9_0::Command5_Click()
@@ -478,14 +464,14 @@ void Form9_0::Command5_Click()
         return;
     }
     unload();
-    showVLQ_5();
+    navigation().show(Screen::VLQ_5);
 }
 
 void Form9_0::Command3_Click()
 {
     G.CUR_PART = selectedText(List1);
     unload();
-    showVLQ_1();
+    navigation().show(Screen::VLQ_1);
 }
 
 void Form9_0::Command4_Click()
@@ -502,7 +488,7 @@ void Form9_0::Command4_Click()
     }
     G.SCHEDULE_MODE = s;
     unload();
-    showVLQ_3();
+    navigation().show(Screen::VLQ_3);
 }
 
 } // namespace vlq

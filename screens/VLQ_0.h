@@ -45,7 +45,4 @@ private:
     QString selectedText(QListWidget *list) const;
 };
 
-Form9_0 *VLQ_0();
-void showVLQ_0();
-
 } // namespace vlq

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include "app/Navigator.h"
 #include "app/core/SetCore.h"
 #include "db/Messages.h"
 #include "display/VLQ_M.h"
@@ -41,8 +42,7 @@ public:
     }
     ~FrameFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "app/Navigator.h"
 #include "app/core/SetCore.h"
 #include "db/Schema.h"
 #include "display/VLQ_M.h"
@@ -12,6 +13,7 @@
 #include "frame/logic/FileChoice.h"
 #include "platform/Twips.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 #include "screens/logic/Palette.h"
@@ -66,8 +68,7 @@ public:
     }
     ~ScreenFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         settle();
         setWavePlayerFactory({});
     }

@@ -4,11 +4,13 @@
 // holds afterwards.
 #include "FrameFixture.h"
 
+#include "app/Navigator.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/FolderLock.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_1.h"
 #include "widgets/SetCoreUi.h"
 

@@ -5,6 +5,7 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
+#include "app/Navigator.h"
 #include "frame/VLQ_5.h"
 #include "platform/Twips.h"
 #include "widgets/SetCoreUi.h"

@@ -3,6 +3,7 @@
 // with each settings screen, and help boxes. Usage: vlq_gallery <folder> <media folder>
 // On an X server with a window manager (tools/gallery.sh starts both) the frame and
 // the boxes are taken from the screen with their title bars, at the size the user gets.
+#include "app/Navigator.h"
 #include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
@@ -19,6 +20,7 @@
 #include "platform/WavePlayer.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 
@@ -337,7 +339,7 @@ int main(int argc, char *argv[])
             helpClick(s3->Picture1());
         }
     }
-    delete VLQ_F();
+    destroyWindows();
     settle();
     setRuntime(nullptr);
     std::printf("%d pictures in %s\n", g_saved, qPrintable(g_out.path()));

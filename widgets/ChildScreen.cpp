@@ -1,7 +1,6 @@
 #include "widgets/ChildScreen.h"
 
 #include "app/core/SetCore.h"
-#include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/qt/Fonts.h"
@@ -17,11 +16,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -161,7 +162,6 @@ ChildScreen::ChildScreen(const ScreenDesign &design, std::span<const ControlRow>
 {
     setObjectName(design.name);
     setWindowTitle(design.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     {
         QPalette pal = palette();
@@ -450,29 +450,85 @@ void ChildScreen::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
 }
 
+void ChildScreen::load()
+{
+    if (m_loadedBefore)
+        startFresh();
+    else
+        keepFresh();
+    m_loadedBefore = true;
+    m_unloaded = false;
+    Form_Load();
+}
+
 void ChildScreen::unload()
 {
     if (m_unloaded) return;
     m_unloaded = true;
+    Form_Unload();
+    // A new screen has no control with the focus to give back.
+    if (QWidget *focused = focusWidget()) focused->clearFocus();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        // Its child window goes, as a closed one does; the screen waits for its next load.
         sub->hide();
+        sub->setWidget(nullptr);
         sub->deleteLater();
     } else {
         hide();
-        deleteLater();
     }
 }
 
-void placeInFrame(ChildScreen *screen)
+void ChildScreen::keepFresh()
 {
-    MDIForm1 *frame = VLQ_F();
-    if (!frame) {
-        // Without the frame (never in the program) the screen stands alone.
-        screen->Form_Load();
-        screen->show();
-        return;
+    m_freshRects = m_rects;
+    QList<QWidget *> controls{m_panel};
+    for (const QPointer<QWidget> &w : std::as_const(m_byName))
+        controls << w.data();
+    for (QWidget *w : std::as_const(controls)) {
+        if (!w) continue;
+        Fresh f{w, w->geometry(), w->isHidden(), w->testAttribute(Qt::WA_Disabled)};
+        if (const auto *e = qobject_cast<QLineEdit *>(w))
+            f.text = e->text();
+        else if (const auto *l = qobject_cast<QLabel *>(w))
+            f.text = l->text();
+        else if (const auto *b = qobject_cast<QAbstractButton *>(w))
+            f.checked = b->isChecked();
+        m_fresh << f;
     }
-    frame->addChild(screen);
+}
+
+void ChildScreen::startFresh()
+{
+    setWindowTitle(m_design.caption);
+    m_rects = m_freshRects;
+    // Quietly: what the screen does on a user's change must not run now. An option
+    // group may come back with no button checked.
+    for (QButtonGroup *g : std::as_const(m_groups)) {
+        g->blockSignals(true);
+        g->setExclusive(false);
+    }
+    for (const Fresh &f : std::as_const(m_fresh)) {
+        QWidget *w = f.control;
+        if (!w) continue;
+        const QSignalBlocker quiet(w);
+        w->setGeometry(f.geometry);
+        w->setDisabled(f.disabled);
+        w->setHidden(f.hidden);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(f.text);
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(f.text);
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setChecked(f.checked);
+        else if (auto *list = qobject_cast<QListWidget *>(w))
+            list->clear();
+        else if (auto *grid = qobject_cast<ReadOnlyGrid *>(w))
+            grid->setRecords({}, {});
+    }
+    for (QButtonGroup *g : std::as_const(m_groups)) {
+        g->setExclusive(true);
+        g->blockSignals(false);
+    }
 }
 
 } // namespace vlq

@@ -14,6 +14,9 @@
 // table (whose titles and texts are also what screen readers hear), text boxes
 // that select their whole text on focus, and a control list in creation order
 // for the forbidden-character check.
+//
+// A screen exists once: unloaded, it is hidden; loaded again, its controls first
+// get back what they showed when the screen was new, then its Load runs.
 
 #include <QColor>
 #include <QHash>
@@ -113,8 +116,13 @@ public:
                 std::span<const HelpEntry> help);
     ~ChildScreen() override;
 
-    // Runs once the screen is inside the frame, before it is shown.
+    // Loads the screen (inside the frame, before it is shown): a screen shown again
+    // starts as a new one would, then Form_Load runs.
+    void load();
+    // Runs at every load.
     virtual void Form_Load() {}
+    // Runs when the screen is unloaded.
+    virtual void Form_Unload() {}
 
     // A control of the table by its designed name (nullptr when absent or of another type).
     template <class T> T *control(const QString &name) const
@@ -142,7 +150,8 @@ public:
     // The label that names a control for screen readers (as QLabel::setBuddy).
     void labelFor(const QString &control, const QString &label);
 
-    // Closes this screen (the hand-over then shows the next one).
+    // Closes this screen (the hand-over then shows the next one); it stays hidden
+    // until it is loaded again.
     void unload();
     bool isUnloaded() const { return m_unloaded; }
 
@@ -158,6 +167,20 @@ private:
     void applyLook(QWidget *w, const Look &look, bool filled);
     void watch(QWidget *w);
     QString elementOf(QWidget *w) const;
+    // What the controls show when the screen is new, and that state again.
+    void keepFresh();
+    void startFresh();
+
+    // A control as the new screen showed it.
+    struct Fresh
+    {
+        QPointer<QWidget> control;
+        QRect geometry;
+        bool hidden = false;
+        bool disabled = false;
+        QString text;
+        bool checked = false;
+    };
 
     ScreenDesign m_design;
     std::span<const HelpEntry> m_help;
@@ -166,6 +189,9 @@ private:
     QHash<QString, TwipsRect> m_rects;
     QHash<QString, QButtonGroup *> m_groups;
     bool m_unloaded = false;
+    bool m_loadedBefore = false;
+    QList<Fresh> m_fresh;
+    QHash<QString, TwipsRect> m_freshRects;
 };
 
 // The lines of a label as it shows them: breaks at blanks and beside full-width
@@ -174,28 +200,5 @@ QStringList captionLines(const QString &text, const QFont &font, int widthPx);
 
 // A right button press with exactly the Shift key held.
 bool isHelpClick(const QMouseEvent &event);
-
-// The predeclared instance of a screen: loaded when first shown, inside the frame.
-template <class T> class Predeclared
-{
-public:
-    T *get() const { return m_p && !m_p->isUnloaded() ? m_p.data() : nullptr; }
-    T *show();
-
-private:
-    QPointer<T> m_p;
-};
-
-// Puts a new screen into the frame window (maximised or in normal state) and loads it.
-void placeInFrame(ChildScreen *screen);
-
-template <class T> T *Predeclared<T>::show()
-{
-    if (!get()) {
-        m_p = new T;
-        placeInFrame(m_p);
-    }
-    return m_p.data();
-}
 
 } // namespace vlq

@@ -39,6 +39,12 @@ bool PictureBox::loadPicture(const QString &fileName)
     return true;
 }
 
+void PictureBox::clearPicture()
+{
+    m_picture = QImage();
+    update();
+}
+
 void PictureBox::setBackColor(const QColor &color)
 {
     m_back = color;

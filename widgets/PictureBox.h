@@ -18,6 +18,7 @@ public:
     // False (and the previous picture kept) when the file cannot be read as a picture
     // or is not a regular file.
     bool loadPicture(const QString &fileName);
+    void clearPicture();
     void setBackColor(const QColor &color);
     const QImage &picture() const { return m_picture; }
 

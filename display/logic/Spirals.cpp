@@ -261,4 +261,12 @@ Co Spirals::UZU3(long long C_0, long long C_1, long long Z)
     }
 }
 
+void Spirals::reset()
+{
+    m_currentX = m_currentY = 0;
+    m_drawWidth = 1;
+    m_spiral.clear();
+    m_gate = FlashGate();
+}
+
 } // namespace vlq

@@ -44,6 +44,8 @@ public:
     static void updateGradation(const QString &mode, double g);
 
     FlashGate &gate() { return m_gate; }
+    // As when made: no point, no spiral held back, no change remembered.
+    void reset();
 
 private:
     struct Stroke

@@ -63,4 +63,20 @@ void QtWavePlayer::close()
     m_open = false;
 }
 
+namespace {
+
+std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
+
+} // namespace
+
+void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
+{
+    g_playerFactory = std::move(factory);
+}
+
+std::unique_ptr<WavePlayer> makeWavePlayer()
+{
+    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+}
+
 } // namespace vlq

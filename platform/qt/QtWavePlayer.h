@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <functional>
+#include <memory>
+
 class QSoundEffect;
 
 namespace vlq {
@@ -30,5 +33,10 @@ private:
     SoundFiles m_files;
     int m_reads = 0;
 };
+
+// The sound device of the windows that play sounds (the display, the file choice),
+// made as each window is made or loads; tests install a recorder.
+void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
+std::unique_ptr<WavePlayer> makeWavePlayer();
 
 } // namespace vlq
