@@ -4,9 +4,9 @@
 // their times meanwhile (表示時間 100, 表示間隔 200), beside a run without drawing.
 //
 // Needs an X display (DISPLAY, e.g. an Xvfb); without one it runs offscreen and says so.
+#include "BenchSupport.h"
 #include "app/Navigator.h"
 #include "app/core/SetCore.h"
-#include "bench/BenchSupport.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Coro.h"

@@ -9,9 +9,9 @@
 // The window has the size stored in a new database (6435 x 6345 twips) unless a
 // row says otherwise. Offscreen the whole of it is client area; under a window
 // manager (DISPLAY set) its frame takes its share, as on a desktop.
+#include "BenchSupport.h"
 #include "app/Navigator.h"
 #include "app/core/SetCore.h"
-#include "bench/BenchSupport.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "display/logic/Spirals.h"

@@ -6,7 +6,8 @@
 // state below (filled by the display window, display/) -> the display
 // window's timers, which show items and draw behind them (display/).
 // The settings screens (screens/, frame/) edit the database and hand over
-// to each other through the hand-over variables below.
+// to each other through the hand-over variables below (the windows themselves
+// through app/Navigator).
 
 #include "db/Database.h"
 #include "db/FailureText.h"
@@ -16,9 +17,6 @@
 
 #include <array>
 #include <memory>
-
-class QLineEdit;
-class QWidget;
 
 namespace vlq {
 
