@@ -8,9 +8,10 @@
 // The run is made twice, each in a child process: once as the program runs, and
 // once with Qt's pixmap cache switched off. Qt 6.4 keeps every text key that
 // cache was ever given, also after the pixmap is gone, and its style's keys
-// carry the palette's serial number, which is new for each window; so every
-// 設定 and back leaves some kB of keys inside Qt. The second run measures the
-// growth of everything else, our own memory included.
+// carry the palette's serial number, which is new for each new window; the
+// windows are shown again instead (app/Navigator), so 設定 and back leaves no
+// keys behind. The second run measures the growth of everything else, our own
+// memory included.
 //
 // bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
 #include "app/Navigator.h"
