@@ -81,8 +81,8 @@ void Vlq4Form::Form_Load()
     // Inside the frame: its top-left quarter.
     if (QWidget *outer = outerOf(this); outer != this && outer->parentWidget()) {
         const QWidget *area = outer->parentWidget();
-        outer->setGeometry(0, 0, Twips::toPx(Twips::fromPx(area->width()) / 2),
-                           Twips::toPx(Twips::fromPx(area->height()) / 2));
+        outer->setGeometry(0, 0, Twips::toPx(Twips::fromPx(area->width()) / 2.0),
+                           Twips::toPx(Twips::fromPx(area->height()) / 2.0));
     }
     m_picture->setBackColor(vbColor(design().back));
     // The button sits under the picture: closing the window confirms the size.

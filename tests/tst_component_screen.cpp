@@ -235,6 +235,7 @@ private Q_SLOTS:
     void choiceBackChangesNothing();
     void choiceUnreadableFolder_data();
     void choiceUnreadableFolder();
+    void sizeWindowClosedWithoutResizing_data();
     void sizeWindowClosedWithoutResizing();
     void sizeWindowResized();
     void sizeWindowWithoutPicture();
@@ -923,11 +924,25 @@ void TestComponentScreen::choiceUnreadableFolder()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+void TestComponentScreen::sizeWindowClosedWithoutResizing_data()
+{
+    QTest::addColumn<bool>("odd"); // the frame's inner area an odd number of pixels each way
+    QTest::newRow("frame as stored") << false;
+    QTest::newRow("odd frame") << true;
+}
+
 void TestComponentScreen::sizeWindowClosedWithoutResizing()
 {
+    QFETCH(bool, odd);
     ScreenFixture f;
     const QString dir = f.mediaFolder();
     Form9_2 *s = f.open(u"睡眠薬"_qs);
+    if (odd) {
+        const QSize area = VLQ_F()->area()->viewport()->size();
+        VLQ_F()->resize(VLQ_F()->size() + QSize(1 - area.width() % 2, 1 - area.height() % 2));
+        QCOMPARE(VLQ_F()->area()->viewport()->width() % 2, 1);
+        QCOMPARE(VLQ_F()->area()->viewport()->height() % 2, 1);
+    }
     s->control<QCheckBox>(u"Check1(4)"_qs)->setChecked(true);
     QTest::mouseDClick(box(s, u"Text1(4)"_qs), Qt::LeftButton);
     QVERIFY(VLQ_2()->Dir1_Change(dir));
