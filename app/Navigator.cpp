@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 namespace vlq {
 
 namespace {
@@ -80,21 +82,10 @@ public:
 
     ChildScreen *loaded(Screen screen) const override
     {
-        switch (screen) {
-        case Screen::VLQ_0:
-            return loadedScreen(m_vlq0);
-        case Screen::VLQ_1:
-            return loadedScreen(m_vlq1);
-        case Screen::VLQ_2:
-            return loadedScreen(m_vlq2);
-        case Screen::VLQ_3:
-            return loadedScreen(m_vlq3);
-        case Screen::VLQ_4:
-            return loadedScreen(m_vlq4);
-        case Screen::VLQ_5:
-            return loadedScreen(m_vlq5);
-        }
-        return nullptr;
+        const std::array<ChildScreen *, 6> screens{loadedScreen(m_vlq0), loadedScreen(m_vlq1),
+                                                   loadedScreen(m_vlq2), loadedScreen(m_vlq3),
+                                                   loadedScreen(m_vlq4), loadedScreen(m_vlq5)};
+        return screens.at(std::size_t(screen));
     }
 
     ItemReceiver *itemReceiver() const override { return loadedScreen(m_vlq1); }

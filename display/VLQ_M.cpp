@@ -121,13 +121,6 @@ Form1::Form1() : m_host(runtime())
     Picture1->installEventFilter(this);
     Label1->installEventFilter(this);
 
-    m_command2 = {0, 0, 615, 375};
-    applyGeometry(Command2, m_command2);
-    // However it is sized, the window keeps room for its 設定 button.
-    setMinimumSize(Command2->size());
-    setPicture1({495, 255, 2070, 1380});
-    setLabel1({3360, 600, 855, 375});
-
     MMControl1 = makeWavePlayer();
 
     Timer1.setOnTick([this] { Timer1_Timer(); });
@@ -148,15 +141,7 @@ Form1::Form1() : m_host(runtime())
             flashBackground();
     });
     m_host.setFrameListener([this] { flushDirty(); });
-    Timer1.setInterval(1);
-    Timer2.setInterval(1);
-    Timer3.setInterval(1);
-    Timer4.setInterval(0);
-    Timer4.setEnabled(true);
-    Timer5.setInterval(0);
-    Timer5.setEnabled(true);
-
-    setOuterGeometry(225, 1440, 4710, 4230);
+    startFresh();
 }
 
 Form1::~Form1()
@@ -170,6 +155,7 @@ Form1::~Form1()
 
 void Form1::startFresh()
 {
+    // The designed places and intervals; the load enables the timers it needs.
     m_unloaded = false;
     m_frameFitted = false;
     m_placed = false;
@@ -185,6 +171,8 @@ void Form1::startFresh()
         t->setInterval(0);
     m_command2 = {0, 0, 615, 375};
     applyGeometry(Command2, m_command2);
+    // However it is sized, the window keeps room for its 設定 button.
+    setMinimumSize(Command2->size());
     setPicture1({495, 255, 2070, 1380});
     setLabel1({3360, 600, 855, 375});
     Label1->clear();

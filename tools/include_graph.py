@@ -146,7 +146,7 @@ def main():
     for folder in sorted(folders):
         arrows = ", ".join("%s (%d)" % (to, len(where)) for to, where in sorted(edges[folder].items()))
         lib = library_of.get(folder)
-        print("  %-15s %-16s -> %s" % (folder, "[" + lib + "]" if lib else "", arrows or "-"))
+        print("  %-15s %-18s -> %s" % (folder, "[" + lib + "]" if lib else "", arrows or "-"))
 
     if layers:
         print("Libraries, each with the libraries it uses:")
