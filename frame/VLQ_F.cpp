@@ -54,6 +54,8 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 MDIForm1::~MDIForm1()
 {
     m_going = true;
+    // The screens go while this is still a frame: their last signals find it whole.
+    delete m_area;
 }
 
 bool MDIForm1::Form_Load()

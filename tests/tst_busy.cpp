@@ -23,6 +23,7 @@
 
 #include <csignal>
 
+using vlq::test::kPatienceMs;
 using vlq::test::Program;
 
 namespace {
@@ -191,12 +192,14 @@ void tst_Busy::lockHeldWhilePlaying()
     QCOMPARE(seen.boxes, 0);
     QVERIFY2(seen.text().contains(kBusy), qPrintable(seen.text()));
     // After the lock: both steps play again, without the note.
-    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("Velquin_200 ")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("Velquin_100 ")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("Velquin_200 ")),
+                             kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("Velquin_100 ")),
+                             kPatienceMs);
     QVERIFY(!Program::name(form).contains(kBusy));
 
-    Program::closeByWindowManager(form);
-    QVERIFY(p.waitForExit(10000));
+    QVERIFY2(p.close(form), qPrintable(QStringLiteral("awaited the close; seen ") + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
     QCOMPARE(vlq::test::integrity(file(kDb)), QStringLiteral("ok"));
     QCOMPARE(withoutPlaces(vlq::test::dumpTables(file(kDb))), withoutPlaces(before));
@@ -219,18 +222,18 @@ void tst_Busy::lockHeldWhileEditing()
     // The user's change: the frame goes elsewhere (stored in 設定2 when it closes).
     vlq::test::xdotool(
         {QStringLiteral("windowmove"), frame, QStringLiteral("300"), QStringLiteral("200")});
-    QTRY_VERIFY_WITH_TIMEOUT(Program::geometry(frame).x() >= 290, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::geometry(frame).x() >= 290, kPatienceMs);
 
     QElapsedTimer held;
     SqliteShellLock lock(file(kDb));
     QVERIFY(lock.held());
     held.start();
-    Program::closeByWindowManager(frame);
-    const QString box = p.waitWindow(isBox, 15000);
+    p.close(frame); // a box comes up over it
+    const QString box = p.waitWindow(isBox);
     QVERIFY2(!box.isEmpty(), "the close said nothing");
     const qint64 toldAfter = held.elapsed();
-    Program::key(box, QStringLiteral("Escape")); // stay, do not leave unsaved
-    QTRY_VERIFY_WITH_TIMEOUT(!p.windows().contains(box), 10000);
+    QVERIFY2(p.answer(box, QStringLiteral("Escape")), // stay, do not leave unsaved
+             qPrintable(QStringLiteral("awaited the box to go; seen ") + p.state()));
     // Long enough for what the screen shown again reads to wait for the lock in vain.
     const int holdMs = std::max(lockSeconds(), 15) * 1000;
     Seen seen;
@@ -241,7 +244,8 @@ void tst_Busy::lockHeldWhileEditing()
     qInfo("lock held %d s while editing: one box %.1f s after the close, the frame stayed",
           holdMs / 1000, toldAfter / 1000.0);
 
-    Program::closeByWindowManager(frame);
+    QVERIFY2(p.close(frame),
+             qPrintable(QStringLiteral("awaited the frame to close; seen ") + p.state()));
     const QString back = p.waitWindow(QStringLiteral("^Velquin_100 "));
     QVERIFY2(!back.isEmpty(), qPrintable(p.output()));
     QVERIFY(!p.windows().contains(frame));
@@ -250,8 +254,8 @@ void tst_Busy::lockHeldWhileEditing()
     qInfo("設定2 afterwards: S_LEFT %s, S_TOP %s", qPrintable(place.first().at(0)),
           qPrintable(place.first().at(1)));
     QVERIFY(place.first().at(0).toInt() >= 4000 && place.first().at(1).toInt() >= 2500);
-    Program::closeByWindowManager(back);
-    QVERIFY(p.waitForExit(10000));
+    QVERIFY2(p.close(back), qPrintable(QStringLiteral("awaited the close; seen ") + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
     QCOMPARE(vlq::test::integrity(file(kDb)), QStringLiteral("ok"));
     QCOMPARE(withoutPlaces(vlq::test::dumpTables(file(kDb))), withoutPlaces(before));
@@ -292,10 +296,11 @@ void tst_Busy::lockAtTheMinuteCheck()
     QCOMPARE(seen.boxes, 0);
     QVERIFY(Program::name(form).startsWith(QStringLiteral("睡眠薬 ")));
     lock.release();
-    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("強壮剤 ")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::name(form).startsWith(QStringLiteral("強壮剤 ")),
+                             kPatienceMs);
     qInfo("schedule mode, lock over the minute check; titles:\n    %s", qPrintable(seen.text()));
-    Program::closeByWindowManager(form);
-    QVERIFY(p.waitForExit(10000));
+    QVERIFY2(p.close(form), qPrintable(QStringLiteral("awaited the close; seen ") + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
 }
 
@@ -320,14 +325,15 @@ void tst_Busy::lockAtStart()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(p.start());
-    const QString box = p.waitWindow(isBox, 20000);
+    const QString box = p.waitWindow(isBox);
     QVERIFY2(!box.isEmpty(), qPrintable(p.output()));
     qInfo("the question came %.1f s after the start", clock.elapsed() / 1000.0);
     QVERIFY(clock.elapsed() >= 2500); // after the quiet wait
     if (plays) lock.release();
-    Program::key(box, key);
+    QVERIFY2(p.answer(box, key),
+             qPrintable(QStringLiteral("awaited the box to go; seen ") + p.state()));
     if (!plays) {
-        QVERIFY(p.waitForExit(10000));
+        QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
         QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.process().exitCode(), 1);
         lock.release();
@@ -337,8 +343,8 @@ void tst_Busy::lockAtStart()
     const QString form = p.waitWindow(QStringLiteral("^Velquin_100 "));
     QVERIFY2(!form.isEmpty(),
              qPrintable(QStringLiteral("no display; exit %1").arg(p.process().exitCode())));
-    Program::closeByWindowManager(form);
-    QVERIFY(p.waitForExit(10000));
+    QVERIFY2(p.close(form), qPrintable(QStringLiteral("awaited the close; seen ") + p.state()));
+    QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
 }
 
@@ -362,7 +368,7 @@ void tst_Busy::secondCopyInOneFolder()
     QVERIFY2(!one.isEmpty(), qPrintable(first.output()));
     if (firstKilled) {
         ::kill(pid_t(first.process().processId()), SIGKILL);
-        QVERIFY(first.waitForExit(10000));
+        QVERIFY(first.waitForExit());
     } else {
         vlq::test::xdotool({QStringLiteral("windowminimize"), one}); // out of sight
     }
@@ -371,26 +377,32 @@ void tst_Busy::secondCopyInOneFolder()
     if (firstKilled) {
         const QString two = second.waitWindow(QStringLiteral("^Velquin_100 "));
         QVERIFY2(!two.isEmpty(), qPrintable(second.output()));
-        Program::closeByWindowManager(two);
-        QVERIFY(second.waitForExit(10000));
+        QVERIFY2(second.close(two),
+                 qPrintable(QStringLiteral("awaited the close; seen ") + second.state()));
+        QVERIFY2(second.waitForExit(),
+                 qPrintable(QStringLiteral("awaited the end; seen ") + second.state()));
         QVERIFY2(second.exitedWith(0), qPrintable(second.output()));
         return;
     }
     const QString box = second.waitWindow(isBox);
     QVERIFY2(!box.isEmpty(), qPrintable(second.output()));
     QCOMPARE(second.windows(), QStringList{box}); // no display of its own
-    Program::key(box, QStringLiteral("Return"));
-    QVERIFY(second.waitForExit(10000));
+    QVERIFY2(second.answer(box, QStringLiteral("Return")),
+             qPrintable(QStringLiteral("awaited the box to go; seen ") + second.state()));
+    QVERIFY2(second.waitForExit(),
+             qPrintable(QStringLiteral("awaited the end; seen ") + second.state()));
     QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process().exitCode(), 1);
     // The first one is shown again, in front.
     QTRY_COMPARE_WITH_TIMEOUT(vlq::test::xdotool({QStringLiteral("getactivewindow")}),
-                              QString::number(one.toLongLong()), 10000);
+                              QString::number(one.toLongLong()), kPatienceMs);
     QVERIFY(first.running());
     QCOMPARE(first.windows(), QStringList{one});
 
-    Program::closeByWindowManager(one);
-    QVERIFY(first.waitForExit(10000));
+    QVERIFY2(first.close(one),
+             qPrintable(QStringLiteral("awaited the close; seen ") + first.state()));
+    QVERIFY2(first.waitForExit(),
+             qPrintable(QStringLiteral("awaited the end; seen ") + first.state()));
     QVERIFY2(first.exitedWith(0), qPrintable(first.output()));
     QCOMPARE(vlq::test::integrity(file(kDb)), QStringLiteral("ok"));
     QCOMPARE(withoutPlaces(vlq::test::dumpTables(file(kDb))), withoutPlaces(before));
@@ -415,8 +427,10 @@ void tst_Busy::linkToNowhere()
     QVERIFY(p.start());
     const QString box = p.waitWindow(isBox);
     QVERIFY2(!box.isEmpty(), qPrintable(p.output()));
-    Program::key(box, QStringLiteral("Return"));
-    QVERIFY2(p.waitForExit(10000), "a second box, or the program lives on");
+    QVERIFY2(p.answer(box, QStringLiteral("Return")),
+             qPrintable(QStringLiteral("awaited the box to go; seen ") + p.state()));
+    QVERIFY2(p.waitForExit(),
+             qPrintable(QStringLiteral("a second box, or the program lives on: ") + p.state()));
     QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.process().exitCode(), 1);
     QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), files);
@@ -457,24 +471,29 @@ void tst_Busy::unwritableWhileInTheSettings()
         QVERIFY(lock->held());
     }
     const QByteArray before = vlq::test::fileBytes(file(kDb));
-    Program::closeByWindowManager(frame);
-    const QString box = p.waitWindow(isBox, 15000);
+    p.close(frame); // a box comes up over it
+    const QString box = p.waitWindow(isBox);
     QVERIFY2(!box.isEmpty(), "the close said nothing");
-    Program::key(box, QStringLiteral("Return")); // OK: leave without saving
-    QTRY_VERIFY_WITH_TIMEOUT(!p.windows().contains(frame), 10000);
+    QVERIFY2(p.answer(box, QStringLiteral("Return")), // OK: leave without saving
+             qPrintable(QStringLiteral("awaited the box to go; seen ") + p.state()));
+    QVERIFY2(vlq::test::waitFor([&] { return !p.windows().contains(frame); }),
+             qPrintable(QStringLiteral("awaited the frame to go; seen ") + p.state()));
     if (lock) lock->release();
     const QString back = p.waitWindow(QStringLiteral("^Velquin_100 "));
     QVERIFY2(!back.isEmpty(), qPrintable(p.output()));
     QCOMPARE(vlq::test::fileBytes(file(kDb)), before);
 
     // Leaving the display cannot store its place either (read-only): said, and it ends.
-    Program::closeByWindowManager(back);
+    const bool closed = p.close(back);
     if (fault == QStringLiteral("read-only")) {
-        const QString why = p.waitWindow(isBox, 15000);
-        QVERIFY(!why.isEmpty());
-        Program::key(why, QStringLiteral("Return"));
+        const QString why = p.waitWindow(isBox);
+        QVERIFY2(!why.isEmpty(), qPrintable(QStringLiteral("awaited the box; seen ") + p.state()));
+        QVERIFY2(p.answer(why, QStringLiteral("Return")),
+                 qPrintable(QStringLiteral("awaited the box to go; seen ") + p.state()));
+    } else {
+        QVERIFY2(closed, qPrintable(QStringLiteral("awaited the close; seen ") + p.state()));
     }
-    QVERIFY(p.waitForExit(10000));
+    QVERIFY2(p.waitForExit(), qPrintable(QStringLiteral("awaited the end; seen ") + p.state()));
     QVERIFY2(p.exitedWith(0), qPrintable(p.output()));
     if (fault == QStringLiteral("read-only")) QCOMPARE(vlq::test::fileBytes(file(kDb)), before);
     QCOMPARE(vlq::test::integrity(file(kDb)), QStringLiteral("ok"));

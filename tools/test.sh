@@ -82,12 +82,17 @@ step_ctest() {
 
 # The tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 step_sanitize() {
+    # The suites run as nobody too, who may not reach into a private clone: the
+    # suppressions go where every user can read them.
+    VLQ_LSAN_SUPP="$(mktemp /tmp/vlq-lsan.XXXXXX)"
+    cp "$VLQ_ROOT/tools/lsan.supp" "$VLQ_LSAN_SUPP"
+    chmod 0644 "$VLQ_LSAN_SUPP"
     vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON -DBUILD_TESTING=ON -DVLQ_BENCH=ON -DVLQ_GALLERY=ON
     vlq_build "$VLQ_SANITIZE_BUILD"
     chmod -R a+rX "$VLQ_SANITIZE_BUILD"
     (cd "$VLQ_SANITIZE_BUILD" &&
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
-        LSAN_OPTIONS="suppressions=$VLQ_ROOT/tools/lsan.supp:print_suppressions=0" \
+        LSAN_OPTIONS="suppressions=$VLQ_LSAN_SUPP:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         ctest --output-on-failure -j"$VLQ_JOBS")
 }
@@ -149,6 +154,7 @@ cleanup() {
     if [ -n "${VLQ_WM_PID:-}" ]; then kill "$VLQ_WM_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_XVFB_PID:-}" ]; then kill "$VLQ_XVFB_PID" 2>/dev/null || true; fi
     if [ -n "${VLQ_X_DIR:-}" ]; then rm -rf "$VLQ_X_DIR"; fi
+    if [ -n "${VLQ_LSAN_SUPP:-}" ]; then rm -f "$VLQ_LSAN_SUPP"; fi
 }
 
 # Runs the steps in order, saying how long each took.
