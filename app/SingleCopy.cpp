@@ -1,6 +1,6 @@
 #include "app/SingleCopy.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderLock.h"
 #include "platform/Program.h"
@@ -79,7 +79,7 @@ void askToComeToFront(const QString &folder)
 
 QString databaseFolder()
 {
-    const QFileInfo db(G.DB_FILE);
+    const QFileInfo db(DB_FILE);
     const QString folder = db.absoluteDir().canonicalPath();
     return folder.isEmpty() ? db.absolutePath() : folder;
 }
@@ -92,7 +92,7 @@ bool claimFolder()
     g_lock.release();
     g_folder.clear();
     // Hidden: the user's folder shows the database and its copies, not the lock.
-    const QString lockFile = QDir(folder).filePath(QChar(u'.') + QFileInfo(G.DB_FILE).fileName() +
+    const QString lockFile = QDir(folder).filePath(QChar(u'.') + QFileInfo(DB_FILE).fileName() +
                                                    QStringLiteral(".lock"));
     switch (g_lock.lock(lockFile)) {
     case FolderLock::Result::Locked:
@@ -106,7 +106,7 @@ bool claimFolder()
     }
     MsgBox(QStringLiteral("Velquinはこのﾌｫﾙﾀﾞですでに実行中です､そちらを使って下さい") +
            QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
-           QStringLiteral("(2つのVelquinで同じ") + G.DB_FILE +
+           QStringLiteral("(2つのVelquinで同じ") + DB_FILE +
            QStringLiteral("を変更すると互いの変更を消してしまうため､2つ目は終了します)"));
     askToComeToFront(folder);
     endProgram(1);

@@ -11,7 +11,7 @@ namespace vlq {
 // asked to come to the front, and the program's end was requested.
 bool claimFolder();
 
-// The folder of G.DB_FILE as the system resolves it (links followed).
+// The folder of DB_FILE as the system resolves it (links followed).
 QString databaseFolder();
 
 } // namespace vlq

@@ -1,24 +1,16 @@
 #include "app/StartUp.h"
 
-#include "app/SetCore.h"
+#include "app/Navigator.h"
 #include "app/SingleCopy.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
-#include "display/VLQ_M.h"
 #include "platform/Program.h"
 
 namespace vlq {
 
 bool START_UP(const std::function<void()> &afterCreation)
 {
-    // The names themselves live in one place: the fresh program state.
-    const ProgramVars initial;
-    G.DB_FILE = initial.DB_FILE;
-    G.T_OLD = initial.T_OLD;
-    G.T_PARTS = initial.T_PARTS;
-    G.T_SET = initial.T_SET;
-    G.T_SET2 = initial.T_SET2;
-    G.T_SCHED = initial.T_SCHED;
-    G.T_MES = initial.T_MES;
+    // The names of the file and its tables are constants (db/Tables.h).
     G.PICTURE_OFFSET_X = 0;
     G.PICTURE_OFFSET_Y = -140;
     G.TEXT_SIZE_MIN = 10;

@@ -1,13 +1,13 @@
-#include "app/CommandLine.h"
-#include "app/DataFolder.h"
-#include "app/SetCoreUi.h"
+#include "app/Navigator.h"
 #include "app/StartUp.h"
-#include "display/Spirals.h"
-#include "display/VLQ_M.h"
+#include "app/core/CommandLine.h"
+#include "app/core/DataFolder.h"
+#include "display/logic/Spirals.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
-#include "platform/QtDialogs.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QApplication>
 
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
     if (vlq::START_UP(afterCreation))
         code = QApplication::exec();
     // Stops the sound before Qt goes away.
-    vlq::destroyVLQ_M();
+    vlq::destroyWindows();
     if (vlq::programEnded())
         code = vlq::programExitCode();
     return code;

@@ -2,7 +2,7 @@
 
 // Clocks and a silent sound device shared by the benchmark programs.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "platform/WavePlayer.h"
@@ -44,7 +44,7 @@ struct Silent final : WavePlayer
 // and makes B the message played.
 inline void addBenchMessage(const QHash<QString, QString> &overrides)
 {
-    auto db = Database::open(G.DB_FILE);
+    auto db = Database::open(DB_FILE);
     QVariantList v;
     for (const QString &c : schema::partsColumns()) {
         QString value = QStringLiteral("");
@@ -62,8 +62,8 @@ inline void addBenchMessage(const QHash<QString, QString> &overrides)
             value = QStringLiteral("20");
         v << value;
     }
-    db->exec(schema::insertInto(G.T_PARTS, schema::partsColumns()), v);
-    db->exec(schema::insertInto(G.T_MES, schema::messageColumns()),
+    db->exec(schema::insertInto(T_PARTS, schema::partsColumns()), v);
+    db->exec(schema::insertInto(T_MES, schema::messageColumns()),
              {QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("0000"),
               QStringLiteral("BENCH"), QStringLiteral("60000")});
     db->exec(QStringLiteral("UPDATE 設定 SET MES = 'B'"));

@@ -1,11 +1,13 @@
 // Plays a component message with 表示時間 100 and 表示間隔 200 in real time and
 // prints how exactly each item's time on screen and each gap were kept.
-#include "app/SetCore.h"
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
+#include "platform/qt/QtWavePlayer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,13 +4,15 @@
 // their times meanwhile (表示時間 100, 表示間隔 200), beside a run without drawing.
 //
 // Needs an X display (DISPLAY, e.g. an Xvfb); without one it runs offscreen and says so.
-#include "app/SetCore.h"
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
+#include "platform/qt/QtWavePlayer.h"
 
 #include <QApplication>
 #include <QDir>

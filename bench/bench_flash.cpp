@@ -9,14 +9,16 @@
 // The window has the size stored in a new database (6435 x 6345 twips) unless a
 // row says otherwise. Offscreen the whole of it is client area; under a window
 // manager (DISPLAY set) its frame takes its share, as on a desktop.
-#include "app/SetCore.h"
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
-#include "display/Spirals.h"
 #include "display/VLQ_M.h"
+#include "display/logic/Spirals.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"
+#include "platform/qt/QtWavePlayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +60,7 @@ Figures play(const Row &row, double maxRate, double seconds)
                      {QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"), QString::fromUtf16(row.gradation)},
                      {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(row.step)}});
     {
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         db->exec(QStringLiteral("UPDATE 設定 SET WIDTH = ?, HEIGHT = ?"),
                  {QString::fromUtf16(row.width), QString::fromUtf16(row.height)});
     }

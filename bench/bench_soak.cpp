@@ -8,13 +8,15 @@
 // The run is made twice, each in a child process: once as the program runs, and
 // once with Qt's pixmap cache switched off. Qt 6.4 keeps every text key that
 // cache was ever given, also after the pixmap is gone, and its style's keys
-// carry the palette's serial number, which is new for each window; so every
-// 設定 and back leaves some kB of keys inside Qt. The second run measures the
-// growth of everything else, our own memory included.
+// carry the palette's serial number, which is new for each new window; the
+// windows are shown again instead (app/Navigator), so 設定 and back leaves no
+// keys behind. The second run measures the growth of everything else, our own
+// memory included.
 //
 // bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
-#include "app/SetCore.h"
+#include "app/Navigator.h"
 #include "app/StartUp.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -22,9 +24,10 @@
 #include "frame/VLQ_F.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 
 #include <QApplication>
@@ -173,11 +176,11 @@ int main(int argc, char *argv[])
     if (!DB_CHECK()) return 1;
     {
         // A schedule of ten-minute entries over the whole run, the messages in turn.
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         db->transaction([&] {
-            db->exec(QStringLiteral("DELETE FROM ") + G.T_SCHED + QStringLiteral(" ;"));
+            db->exec(QStringLiteral("DELETE FROM ") + T_SCHED + QStringLiteral(" ;"));
             for (int k = 0; k < 100; ++k)
-                db->exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+                db->exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
                          {QString(), messages.at(k % messages.size()), hhmm(startMinute + 10 * k),
                           hhmm(startMinute + 10 * k + 9)});
         });

@@ -4,13 +4,13 @@
 // (with the refresh of its grid), and a bare SQLite UPDATE of the same rows in
 // one transaction as the yardstick. Prints the median of each.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Messages.h"
-#include "frame/ReadOnlyGrid.h"
 #include "platform/Dialogs.h"
 #include "screens/VLQ_0.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     try {
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         db->transaction([&] {
             Statement insert =
                 db->prepare(QStringLiteral("INSERT INTO 暗示 VALUES (?, ?, ?, ?, ?)"));
@@ -93,16 +93,16 @@ int main(int argc, char *argv[])
     }
 
     std::vector<double> add, del, clickAdd, clickDel, bareAdd, bareDel;
-    const QByteArray file = QDir::current().absoluteFilePath(G.DB_FILE).toUtf8();
+    const QByteArray file = QDir::current().absoluteFilePath(DB_FILE).toUtf8();
     for (int run = 0; run < kRuns; ++run) {
         bool ok = true;
         add.push_back(timed([&] {
-            auto db = Database::open(G.DB_FILE);
+            auto db = Database::open(DB_FILE);
             ok = insertStep(*db, kGroup, QStringLiteral("ﾋﾞｰ"), kMiddle, QStringLiteral("強壮剤"),
                             QStringLiteral("500")) == QStringLiteral("5000");
         }));
         del.push_back(timed([&] {
-            auto db = Database::open(G.DB_FILE);
+            auto db = Database::open(DB_FILE);
             ok = ok && deleteStep(*db, kGroup, QStringLiteral("5000"));
         }));
         bareAdd.push_back(timed([&] { ok = ok && bareShift(file, +1); }));

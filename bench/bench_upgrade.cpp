@@ -5,7 +5,7 @@
 // making way for the new one) in one transaction. The ratio of the two medians is
 // the figure to keep low.
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
 #include "platform/Dialogs.h"
@@ -145,19 +145,19 @@ int main(int argc, char **argv)
 
     std::vector<double> ms, bare;
     for (int run = 0; run < kRuns; ++run) {
-        QFile::remove(G.DB_FILE);
-        QFile::remove(G.DB_FILE + QStringLiteral(".bak"));
-        if (!QFile::copy(fixture, G.DB_FILE)) return 1;
+        QFile::remove(DB_FILE);
+        QFile::remove(DB_FILE + QStringLiteral(".bak"));
+        if (!QFile::copy(fixture, DB_FILE)) return 1;
         QElapsedTimer timer;
         timer.start();
         const bool ok = DB_CHECK();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!ok) return 1;
 
-        QFile::remove(G.DB_FILE);
-        QFile::remove(G.DB_FILE + QStringLiteral(".aside"));
-        if (!QFile::copy(fixture, G.DB_FILE)) return 1;
-        bare.push_back(bareCopy(G.DB_FILE));
+        QFile::remove(DB_FILE);
+        QFile::remove(DB_FILE + QStringLiteral(".aside"));
+        if (!QFile::copy(fixture, DB_FILE)) return 1;
+        bare.push_back(bareCopy(DB_FILE));
         if (bare.back() < 0) return 1;
     }
     std::sort(ms.begin(), ms.end());

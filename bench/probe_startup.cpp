@@ -3,8 +3,8 @@
 
 #include "app/StartUp.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/QtDialogs.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QEvent>

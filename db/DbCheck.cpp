@@ -1,9 +1,10 @@
 #include "db/DbCheck.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
 #include "db/DefaultData.h"
+#include "db/FailureText.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "db/Upgrade.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -27,7 +28,7 @@ namespace {
 void refuseUnusable(const QString &detail)
 {
     MsgBox(withDetail(
-        G.DB_FILE +
+        DB_FILE +
             QStringLiteral("はﾃﾞｰﾀﾍﾞｰｽとして使用できないため終了します(ﾌｧｲﾙは変更していません)"),
         detail));
     endProgram(1);
@@ -38,7 +39,7 @@ QString uniqueTemporaryName()
 {
     for (;;) {
         const QString name =
-            G.DB_FILE + QStringLiteral(".%1-%2.creating")
+            DB_FILE + QStringLiteral(".%1-%2.creating")
                             .arg(QCoreApplication::applicationPid())
                             .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
         if (!QFileInfo::exists(name)) return name;
@@ -62,13 +63,13 @@ enum class Placed { Done, TargetAppeared, Failed };
 // Gives the finished file the real name, never replacing one that appeared meanwhile.
 Placed placeAsDatabase(const QString &temp, QString *error)
 {
-    if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(G.DB_FILE).constData()) == 0)
+    if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(DB_FILE).constData()) == 0)
         return Placed::Done;
     if (errno == EEXIST) return Placed::TargetAppeared;
     // A file system without hard links: a plain rename, which refuses an existing target.
     QFile file(temp);
-    if (file.rename(G.DB_FILE)) return Placed::Done;
-    if (QFileInfo::exists(G.DB_FILE)) return Placed::TargetAppeared;
+    if (file.rename(DB_FILE)) return Placed::Done;
+    if (QFileInfo::exists(DB_FILE)) return Placed::TargetAppeared;
     *error = file.errorString();
     return Placed::Failed;
 }
@@ -101,7 +102,7 @@ bool createDatabase(const std::function<void()> &afterCreation)
     // Another start made the database while the question was open: check that one.
     if (placed == Placed::TargetAppeared) return DB_CHECK();
     if (!error.isEmpty()) {
-        MsgBox(withDetail(G.DB_FILE + QStringLiteral("を作成できないため終了します"), error));
+        MsgBox(withDetail(DB_FILE + QStringLiteral("を作成できないため終了します"), error));
         endProgram(1);
         return false;
     }
@@ -115,7 +116,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
 {
     QString error;
     Database::OpenError kind = Database::OpenError::None;
-    auto db = Database::open(G.DB_FILE, &error, &kind);
+    auto db = Database::open(DB_FILE, &error, &kind);
     if (!db && kind == Database::OpenError::CannotOpen) {
         // It exists but cannot be opened (a folder, no permission): never treat it as missing.
         refuseUnusable(error);
@@ -124,7 +125,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
     if (!db &&
         (kind == Database::OpenError::DanglingLink || kind == Database::OpenError::LinkLoop)) {
         // A name in use that leads to no file: creating one there would ask forever.
-        MsgBox(openFailureText(kind, G.DB_FILE, error) + QStringLiteral("\r\n") +
+        MsgBox(openFailureText(kind, DB_FILE, error) + QStringLiteral("\r\n") +
                QStringLiteral("処理を続行できないので終了します(ﾘﾝｸは変更していません)"));
         endProgram(1);
         return false;
@@ -133,7 +134,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
     if (db) {
         // SQLite takes an empty file for an empty database, and a truncated or damaged
         // file may still answer the layout test: look at every page before using it.
-        if (QFileInfo(G.DB_FILE).size() == 0) {
+        if (QFileInfo(DB_FILE).size() == 0) {
             db.reset();
             refuseUnusable(QStringLiteral("ﾌｧｲﾙが空です"));
             return false;
@@ -158,7 +159,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
         // would fail: say so now, and leave the file as it is.
         if (db->isReadOnly()) {
             db.reset();
-            MsgBox(G.DB_FILE +
+            MsgBox(DB_FILE +
                    QStringLiteral("に書き込めないため終了します(ﾌｧｲﾙは変更していません)") +
                    QStringLiteral("\r\n") +
                    QStringLiteral("ﾌｧｲﾙとそのﾌｫﾙﾀﾞに書き込みの許可があるか確かめて下さい"));
@@ -168,7 +169,7 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
 
         QSqlError testError;
         const QString test = schema::selectColumns(schema::partsColumns()) +
-                             QStringLiteral(" FROM ") + G.T_PARTS +
+                             QStringLiteral(" FROM ") + T_PARTS +
                              QStringLiteral(" ORDER BY 読み LIMIT 1 ;");
         if (db->trySelect(test, {}, nullptr, &testError))
             return true;
@@ -197,9 +198,9 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
         return false;
     }
 
-    if (MsgBox(G.DB_FILE + QStringLiteral("が見つかりません､新規作成しますか?"), Buttons::OkCancel) !=
+    if (MsgBox(DB_FILE + QStringLiteral("が見つかりません､新規作成しますか?"), Buttons::OkCancel) !=
         Answer::Ok) {
-        MsgBox(G.DB_FILE + QStringLiteral("がないために処理が続行できないので終了します"));
+        MsgBox(DB_FILE + QStringLiteral("がないために処理が続行できないので終了します"));
         endProgram(1);
         return false;
     }

@@ -1,8 +1,8 @@
 #include "db/DefaultData.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 
 #include <QVariantList>
 
@@ -103,30 +103,30 @@ void createSettings(Database &db, const QString &table, const QVariantList &row)
 
 void MK_PARTS(Database &db)
 {
-    db.exec(schema::createTable(G.T_PARTS, schema::partsColumns()));
-    db.exec(schema::createTitleIndex(G.T_PARTS));
+    db.exec(schema::createTable(T_PARTS, schema::partsColumns()));
+    db.exec(schema::createTitleIndex(T_PARTS));
 }
 
 void ADD_SAMPLES(Database &db)
 {
-    Statement insert = db.prepare(schema::insertInto(G.T_PARTS, schema::partsColumns()));
+    Statement insert = db.prepare(schema::insertInto(T_PARTS, schema::partsColumns()));
     for (const Sample &sample : kSamples)
         insert.exec(sampleValues(sample));
 }
 
 void MK_SET(Database &db)
 {
-    createSettings(db, G.T_SET, settingsRow(u"15", u"15", u"6435", u"6345", u"0", u"Velquin"));
+    createSettings(db, T_SET, settingsRow(u"15", u"15", u"6435", u"6345", u"0", u"Velquin"));
 }
 
 void MK_SET2(Database &db)
 {
-    createSettings(db, G.T_SET2, settingsRow(u"0", u"0", u"9840", u"7350", u"0", u""));
+    createSettings(db, T_SET2, settingsRow(u"0", u"0", u"9840", u"7350", u"0", u""));
 }
 
 void addDefaultSchedule(Database &db)
 {
-    Statement insert = db.prepare(schema::insertInto(G.T_SCHED, schema::scheduleColumns()));
+    Statement insert = db.prepare(schema::insertInto(T_SCHED, schema::scheduleColumns()));
     insert.exec({QStringLiteral(""), QStringLiteral("睡眠薬"), QStringLiteral("2300"),
                  QStringLiteral("0700")});
     insert.exec({QStringLiteral(""), QStringLiteral("強壮剤"), QStringLiteral("0701"),
@@ -135,7 +135,7 @@ void addDefaultSchedule(Database &db)
 
 void MK_SCHED(Database &db)
 {
-    db.exec(schema::createTable(G.T_SCHED, schema::scheduleColumns()));
+    db.exec(schema::createTable(T_SCHED, schema::scheduleColumns()));
     addDefaultSchedule(db);
 }
 
@@ -153,14 +153,14 @@ void addDefaultMessages(Database &db)
         {u"ﾎﾟｹ(^^)", u"ポケ(^^)", u"0000", u"ポケ100", u"30000"},
         {u"ﾎﾟｹ(^^)", u"ポケ(^^)", u"0001", u"ポケ50", u"30000"},
     };
-    Statement insert = db.prepare(schema::insertInto(G.T_MES, schema::messageColumns()));
+    Statement insert = db.prepare(schema::insertInto(T_MES, schema::messageColumns()));
     for (const Step &st : steps)
         insert.exec({s(st.reading), s(st.group), s(st.order), s(st.part), s(st.time)});
 }
 
 void MK_MES(Database &db)
 {
-    db.exec(schema::createTable(G.T_MES, schema::messageColumns()));
+    db.exec(schema::createTable(T_MES, schema::messageColumns()));
     addDefaultMessages(db);
 }
 

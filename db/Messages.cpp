@@ -1,37 +1,20 @@
 #include "db/Messages.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
-#include "platform/Dialogs.h"
+#include "db/Tables.h"
 #include "platform/TextRules.h"
 
 namespace vlq {
 
 QString orderText(long long n)
 {
-    return STR_RIGHT(QStringLiteral("0000") + QString::number(n), 4);
-}
-
-std::optional<QString> stepTimeFromAnswer(const std::optional<QString> &answer)
-{
-    if (!answer) return std::nullopt;
-    if (CHK_TEXT(*answer) == 1) return std::nullopt;
-    if (trimBlanks(*answer).isEmpty()) return std::nullopt;
-    double value = textToNumber(*answer);
-    if (value < 1) {
-        MsgBox(QStringLiteral("時間が1より小さいので1として登録します"));
-        value = 1;
-    } else if (value > 60000) {
-        MsgBox(QStringLiteral("時間が60000より大きいので60000として登録します"));
-        value = 60000;
-    }
-    return numText(roundHalfEven(value));
+    return QString::number(n).rightJustified(4, u'0').right(4);
 }
 
 long long stepCount(Database &db, const QString &group)
 {
     const QList<QSqlRecord> rows = db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") +
-                                                 G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
+                                                 T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
                                              {group});
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
@@ -39,7 +22,7 @@ long long stepCount(Database &db, const QString &group)
 long long messageCount(Database &db)
 {
     const QList<QSqlRecord> rows =
-        db.select(QStringLiteral("SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM ") + G.T_MES +
+        db.select(QStringLiteral("SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM ") + T_MES +
                   QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' ;"));
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
@@ -48,7 +31,7 @@ namespace {
 // Every later step of the message moves by delta in one statement.
 void shiftAfter(Database &db, const QString &group, const QString &order, int delta)
 {
-    db.exec(QStringLiteral("UPDATE ") + G.T_MES +
+    db.exec(QStringLiteral("UPDATE ") + T_MES +
                 QStringLiteral(" SET 順番 = substr('0000' || (CAST(trim(順番) AS INTEGER) + ?), -4)"
                                " WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 > ? ;"),
             {delta, group, order});
@@ -65,7 +48,7 @@ QString insertStep(Database &db, const QString &group, const QString &reading, c
         const long long at = std::min<long long>(roundHalfEven(textToNumber(after)), count - 1);
         placed = orderText(at + 1);
         if (at >= 0) shiftAfter(db, group, orderText(at), +1);
-        db.exec(QStringLiteral("INSERT INTO ") + G.T_MES +
+        db.exec(QStringLiteral("INSERT INTO ") + T_MES +
                     QStringLiteral(
                         " ( ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ, 順番, ﾒｯｾｰｼﾞ, 時間 ) VALUES ( ?, ?, ?, ?, ? ) ;"),
                 {reading, group, placed, part, time});
@@ -78,12 +61,12 @@ bool deleteStep(Database &db, const QString &group, const QString &order)
     bool removed = false;
     db.transaction([&] {
         const QList<QSqlRecord> rows =
-            db.select(QStringLiteral("SELECT 順番 FROM ") + G.T_MES +
+            db.select(QStringLiteral("SELECT 順番 FROM ") + T_MES +
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
                       {group, order});
         if (rows.isEmpty())
             return; // closing a gap that is not there would make two steps share a 順番
-        db.exec(QStringLiteral("DELETE FROM ") + G.T_MES +
+        db.exec(QStringLiteral("DELETE FROM ") + T_MES +
                     QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
                 {group, order});
         shiftAfter(db, group, order, -1);
@@ -94,7 +77,7 @@ bool deleteStep(Database &db, const QString &group, const QString &order)
 
 void setStepTime(Database &db, const QString &group, const QString &order, const QString &time)
 {
-    db.exec(QStringLiteral("UPDATE ") + G.T_MES +
+    db.exec(QStringLiteral("UPDATE ") + T_MES +
                 QStringLiteral(" SET 時間 = ? WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
             {time, group, order});
 }
@@ -103,12 +86,11 @@ int copyMessage(Database &db, const QString &from, const QString &reading, const
 {
     int copied = 0;
     db.transaction([&] {
-        const QList<QSqlRecord> rows =
-            db.select(QStringLiteral("SELECT 順番,ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
-                          QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
-                      {from});
+        const QList<QSqlRecord> rows = db.select(QStringLiteral("SELECT 順番,ﾒｯｾｰｼﾞ,時間 FROM ") +
+                                                     T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
+                                                 {from});
         Statement insert = db.prepare(
-            QStringLiteral("INSERT INTO ") + G.T_MES +
+            QStringLiteral("INSERT INTO ") + T_MES +
             QStringLiteral(" ( ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番,ﾒｯｾｰｼﾞ,時間 ) VALUES ( ?,?,?,?,? ) ;"));
         for (const QSqlRecord &r : rows) {
             insert.exec({reading, name, fieldText(r, QStringLiteral("順番")),
@@ -123,7 +105,7 @@ int copyMessage(Database &db, const QString &from, const QString &reading, const
 void deleteMessage(Database &db, const QString &name)
 {
     db.transaction([&] {
-        db.exec(QStringLiteral("DELETE FROM ") + G.T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
+        db.exec(QStringLiteral("DELETE FROM ") + T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
                 {name});
     });
 }

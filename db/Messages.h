@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 namespace vlq {
 
@@ -17,11 +16,6 @@ inline constexpr int kMaxSteps = 10000;
 
 // The four-digit 順番 of n: the last four characters of "0000" and n.
 QString orderText(long long n);
-
-// A typed step time made storable: nullopt when the answer is empty, cancelled
-// or holds a forbidden character (nothing to store); else a whole number from
-// 1 to 60000, after the message that names a corrected value.
-std::optional<QString> stepTimeFromAnswer(const std::optional<QString> &answer);
 
 // Inserts a step after the step `after` (or after the last one, when `after`
 // lies beyond it); the later steps move down by one. Returns the new step's 順番.

@@ -1,11 +1,12 @@
 // Writing a message of the database, with its media, into a new pack file.
 #include "db/Pack.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
+#include "db/FailureText.h"
 #include "db/Messages.h"
 #include "db/PackText.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "platform/MediaFile.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
@@ -116,16 +117,16 @@ void writeTables(Database &db, const Contents &c)
     db.exec(QStringLiteral("PRAGMA application_id = %1 ;").arg(kApplicationId));
     db.transaction([&] {
         db.exec(schema::createTable(headerTable(), headerColumns()));
-        db.exec(schema::createTable(G.T_MES, schema::messageColumns()));
-        db.exec(schema::createTable(G.T_PARTS, schema::partsColumns()));
+        db.exec(schema::createTable(T_MES, schema::messageColumns()));
+        db.exec(schema::createTable(T_PARTS, schema::partsColumns()));
         db.exec(QStringLiteral("CREATE TABLE ") + mediaTable() +
                 QStringLiteral(" ( name TEXT, sha256 TEXT, data BLOB ) ;"));
         db.exec(schema::insertInto(headerTable(), headerColumns()),
                 {QString::number(c.format), c.program, c.written});
-        Statement step = db.prepare(schema::insertInto(G.T_MES, schema::messageColumns()));
+        Statement step = db.prepare(schema::insertInto(T_MES, schema::messageColumns()));
         for (const QStringList &s : c.steps)
             step.exec(QVariantList(s.cbegin(), s.cend()));
-        Statement part = db.prepare(schema::insertInto(G.T_PARTS, schema::partsColumns()));
+        Statement part = db.prepare(schema::insertInto(T_PARTS, schema::partsColumns()));
         for (const QStringList &p : c.parts)
             part.exec(QVariantList(p.cbegin(), p.cend()));
         Statement media = db.prepare(schema::insertInto(mediaTable(), mediaColumns()));
@@ -216,7 +217,7 @@ ExportResult exportMessage(const QString &databaseFile, const QString &message,
         c.program = programVersion();
         c.written = runtime().wallClock().toString(Qt::ISODate);
         const QList<QStringList> steps = db->selectTexts(
-            schema::selectColumns(schema::messageColumns()) + QStringLiteral(" FROM ") + G.T_MES +
+            schema::selectColumns(schema::messageColumns()) + QStringLiteral(" FROM ") + T_MES +
                 QStringLiteral(" WHERE trim(ｸﾞﾙｰﾌﾟ) = ? ORDER BY 順番 ;"),
             {name});
         if (steps.isEmpty())
@@ -237,7 +238,7 @@ ExportResult exportMessage(const QString &databaseFile, const QString &message,
         for (const QString &title : titles) {
             const QList<QStringList> rows = db->selectTexts(
                 schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                    G.T_PARTS + QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
+                    T_PARTS + QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
                 {title});
             if (rows.isEmpty()) {
                 r.missingParts << title;

@@ -2,10 +2,11 @@
 // written, the media into media/ beside the database, the rows in one transaction.
 #include "db/Pack.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
+#include "db/FailureText.h"
 #include "db/PackText.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "platform/MediaFile.h"
 #include "platform/TextRules.h"
 
@@ -138,7 +139,7 @@ public:
 
     bool hasMessage(const QString &name)
     {
-        return !m_db.select(QStringLiteral("SELECT 順番 FROM ") + G.T_MES +
+        return !m_db.select(QStringLiteral("SELECT 順番 FROM ") + T_MES +
                                 QStringLiteral(" WHERE trim(ｸﾞﾙｰﾌﾟ) = ? LIMIT 1 ;"),
                             {name})
                     .isEmpty();
@@ -147,7 +148,7 @@ public:
     std::optional<QStringList> part(const QString &title)
     {
         const auto rows = m_db.selectTexts(schema::selectColumns(schema::partsColumns()) +
-                                               QStringLiteral(" FROM ") + G.T_PARTS +
+                                               QStringLiteral(" FROM ") + T_PARTS +
                                                QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? LIMIT 1 ;"),
                                            {title});
         if (rows.isEmpty()) return std::nullopt;
@@ -210,9 +211,9 @@ ImportResult importContents(const Contents &contents, const QString &databaseFil
     {
         QSqlError e;
         const QString none = QStringLiteral(" FROM %1 LIMIT 0 ;");
-        if (!db->trySelect(schema::selectColumns(schema::partsColumns()) + none.arg(G.T_PARTS), {},
+        if (!db->trySelect(schema::selectColumns(schema::partsColumns()) + none.arg(T_PARTS), {},
                            nullptr, &e) ||
-            !db->trySelect(schema::selectColumns(schema::messageColumns()) + none.arg(G.T_MES), {},
+            !db->trySelect(schema::selectColumns(schema::messageColumns()) + none.arg(T_MES), {},
                            nullptr, &e))
             return fail(withDetail(QStringLiteral("本ﾊﾞｰｼﾞｮﾝでは使用できないﾃﾞｰﾀです"), e.text()));
     }
@@ -291,23 +292,23 @@ ImportResult importContents(const Contents &contents, const QString &databaseFil
         db->transaction([&] {
             if (choice == Clash::Overwrite) {
                 if (!clashes.message.isEmpty())
-                    db->exec(QStringLiteral("DELETE FROM ") + G.T_MES +
+                    db->exec(QStringLiteral("DELETE FROM ") + T_MES +
                                  QStringLiteral(" WHERE trim(ｸﾞﾙｰﾌﾟ) = ? ;"),
                              {message});
                 for (const QString &t : clashes.parts)
-                    db->exec(QStringLiteral("DELETE FROM ") + G.T_PARTS +
+                    db->exec(QStringLiteral("DELETE FROM ") + T_PARTS +
                                  QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
                              {t});
             }
             Statement insertPart =
-                db->prepare(schema::insertInto(G.T_PARTS, schema::partsColumns()));
+                db->prepare(schema::insertInto(T_PARTS, schema::partsColumns()));
             for (QStringList p : parts) {
                 if (same.contains(p.at(1))) continue;
                 p[1] = titles.value(p.at(1), p.at(1));
                 insertPart.exec(QVariantList(p.cbegin(), p.cend()));
             }
             Statement insertStep =
-                db->prepare(schema::insertInto(G.T_MES, schema::messageColumns()));
+                db->prepare(schema::insertInto(T_MES, schema::messageColumns()));
             for (QStringList s : contents.steps) {
                 s = trimmed(s);
                 s[1] = r.message;

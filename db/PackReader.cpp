@@ -2,11 +2,11 @@
 // writes anything, and the file itself is never changed.
 #include "db/Pack.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/PackText.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "platform/MediaFile.h"
 #include "platform/TextRules.h"
 
@@ -218,8 +218,8 @@ Contents readOpen(Database &db)
 
     Contents c;
     c.format = readFormat(db);
-    const QString steps = G.T_MES;
-    const QString parts = G.T_PARTS;
+    const QString steps = T_MES;
+    const QString parts = T_PARTS;
     checkColumns(db, headerTable(), headerColumns());
     checkColumns(db, steps, schema::messageColumns());
     checkColumns(db, parts, schema::partsColumns());

@@ -1,9 +1,9 @@
 #include "db/Upgrade.h"
 
-#include "app/SetCore.h"
 #include "db/Database.h"
 #include "db/DefaultData.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
 
@@ -106,15 +106,15 @@ bool settingsReplaced(int layout)
 
 QStringList tablesCreated(int layout)
 {
-    QStringList tables{G.T_PARTS, G.T_MES};
-    if (settingsReplaced(layout)) tables << G.T_SET2 << G.T_SCHED;
+    QStringList tables{T_PARTS, T_MES};
+    if (settingsReplaced(layout)) tables << T_SET2 << T_SCHED;
     return tables;
 }
 
 QString readOld(int layout)
 {
     return schema::selectColumns(schema::layoutColumns(layout)) + QStringLiteral(" FROM ") +
-           G.T_OLD_N(layout) + QStringLiteral(" ORDER BY 読み ;");
+           T_OLD_N(layout) + QStringLiteral(" ORDER BY 読み ;");
 }
 
 QSqlDatabase connection(const Database &db)
@@ -129,7 +129,7 @@ const QString kHasTitle =
 // Returns how many rows were left out for an empty title.
 long long convert(Database &db, int layout)
 {
-    const QString oldTable = G.T_OLD_N(layout);
+    const QString oldTable = T_OLD_N(layout);
 
     // Index names are schema-wide: the old ﾀｲﾄﾙ has to go before the new one is made.
     const auto oldIndex = db.select(
@@ -166,7 +166,7 @@ long long convert(Database &db, int layout)
     db.exec(QStringLiteral("CREATE TEMP TABLE vlq_order AS SELECT rowid AS old_row FROM ") +
             oldTable + QStringLiteral(" ORDER BY 読み ;"));
     try {
-        db.exec(QStringLiteral("INSERT INTO ") + G.T_PARTS + QStringLiteral(" (") +
+        db.exec(QStringLiteral("INSERT INTO ") + T_PARTS + QStringLiteral(" (") +
                     schema::partsColumns().join(u',') + QStringLiteral(") SELECT ") +
                     rowRule(layout).join(u',') +
                     QStringLiteral(" FROM temp.vlq_order CROSS JOIN ") + oldTable +
@@ -198,8 +198,8 @@ long long convert(Database &db, int layout)
                                 QStringLiteral(")"));
 
     if (settingsReplaced(layout)) {
-        if (db.hasTable(G.T_SET))
-            db.exec(QStringLiteral("DROP TABLE ") + G.T_SET + QStringLiteral(" ;"));
+        if (db.hasTable(T_SET))
+            db.exec(QStringLiteral("DROP TABLE ") + T_SET + QStringLiteral(" ;"));
         MK_SET(db);
         MK_SET2(db);
         MK_SCHED(db);
@@ -329,7 +329,7 @@ void UPGRADE_LAYOUT(int n, std::unique_ptr<Database> &db, int &result)
             Database::Begin::Immediate);
     } catch (const CopyRefused &) {
         db.reset();
-        MsgBox(G.DB_FILE + QStringLiteral("の変換前の控え ") + copy +
+        MsgBox(DB_FILE + QStringLiteral("の変換前の控え ") + copy +
                QStringLiteral(" を作成できないため終了します(ﾌｧｲﾙは変更していません)"));
         result = kUpgradeFailed;
         return;
@@ -352,14 +352,14 @@ void UPGRADE_LAYOUT(int n, std::unique_ptr<Database> &db, int &result)
         return;
     }
     if (!reason.isEmpty()) {
-        MsgBox(G.DB_FILE +
+        MsgBox(DB_FILE +
                QStringLiteral("を新しい形式に変換できないため終了します(ﾌｧｲﾙは変更していません)") +
                kCrLf + QStringLiteral("原因: ") + reason);
         result = kUpgradeFailed;
         return;
     }
     if (leftOut > 0) {
-        MsgBox(G.DB_FILE + QStringLiteral("を新しい形式に変換しました") + kCrLf +
+        MsgBox(DB_FILE + QStringLiteral("を新しい形式に変換しました") + kCrLf +
                QStringLiteral("ﾀｲﾄﾙが空の構成ﾒｯｾｰｼﾞ ") + QString::number(leftOut) +
                QStringLiteral(" 件は選択できないため変換していません(変換前の控え ") + copy +
                QStringLiteral(" に残っています)"));

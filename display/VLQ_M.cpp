@@ -1,28 +1,27 @@
 #include "display/VLQ_M.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
-#include "display/ScheduleMatch.h"
-#include "frame/FrameSettings.h"
-#include "frame/VLQ_F.h"
+#include "display/logic/ScheduleMatch.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/PlainText.h"
 #include "platform/Program.h"
-#include "platform/QtWavePlayer.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/PlainText.h"
+#include "platform/qt/QtWavePlayer.h"
+#include "widgets/Navigation.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -32,8 +31,6 @@ namespace vlq {
 
 namespace {
 
-QPointer<Form1> g_form1;
-std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
 std::function<void(bool)> g_itemObserver;
 
 QColor vbColor(long long value)
@@ -46,7 +43,7 @@ QColor vbColor(long long value)
 // holding one: the usual load then reports or repairs it.
 bool anyMessage()
 {
-    auto db = Database::open(G.DB_FILE);
+    auto db = Database::open(DB_FILE);
     if (!db)
         return true;
     try {
@@ -59,7 +56,7 @@ bool anyMessage()
 // A component message is read with all of its columns, in their stored order.
 QString partsQuery()
 {
-    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + G.T_PARTS +
+    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + T_PARTS +
            QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
@@ -95,38 +92,11 @@ double screenTwips(bool width)
 
 } // namespace
 
-Form1 *VLQ_M() { return g_form1.data(); }
-
 void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
-
-void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
-{
-    g_playerFactory = std::move(factory);
-}
-
-std::unique_ptr<WavePlayer> makeWavePlayer()
-{
-    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
-}
-
-void showVLQ_M()
-{
-    if (!g_form1) {
-        g_form1 = new Form1;
-        g_form1->Form_Load();
-        if (programEnded())
-            return;
-    }
-    g_form1->show();
-    g_form1->fitFrame();
-}
-
-void destroyVLQ_M() { delete g_form1.data(); }
 
 Form1::Form1() : m_host(runtime())
 {
     setObjectName(QStringLiteral("Form1"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(screenFont(QStringLiteral("ＭＳ 明朝"), 9.75));
 
@@ -151,13 +121,6 @@ Form1::Form1() : m_host(runtime())
     Picture1->installEventFilter(this);
     Label1->installEventFilter(this);
 
-    m_command2 = {0, 0, 615, 375};
-    applyGeometry(Command2, m_command2);
-    // However it is sized, the window keeps room for its 設定 button.
-    setMinimumSize(Command2->size());
-    setPicture1({495, 255, 2070, 1380});
-    setLabel1({3360, 600, 855, 375});
-
     MMControl1 = makeWavePlayer();
 
     Timer1.setOnTick([this] { Timer1_Timer(); });
@@ -178,28 +141,47 @@ Form1::Form1() : m_host(runtime())
             flashBackground();
     });
     m_host.setFrameListener([this] { flushDirty(); });
-    Timer1.setInterval(1);
-    Timer2.setInterval(1);
-    Timer3.setInterval(1);
-    Timer4.setInterval(0);
-    Timer4.setEnabled(true);
-    Timer5.setInterval(0);
-    Timer5.setEnabled(true);
-
-    setOuterGeometry(225, 1440, 4710, 4230);
+    startFresh();
 }
 
 Form1::~Form1()
 {
     // Let the loops see the stop and unwind, so that SHOW_BUSY and DRAW_BUSY are clear.
-    if (g_form1 == this) {
-        G.STOP_FLAG = 1;
-        m_host.drain();
-    }
+    G.STOP_FLAG = 1;
+    m_host.drain();
     if (MMControl1)
         MMControl1->close();
-    if (g_form1 == this)
-        g_form1 = nullptr;
+}
+
+void Form1::startFresh()
+{
+    // The designed places and intervals; the load enables the timers it needs.
+    m_unloaded = false;
+    m_frameFitted = false;
+    m_placed = false;
+    m_loadBusy = false;
+    m_busyShown = false;
+    m_busySince.reset();
+    m_caption.clear();
+    setWindowTitle(QString());
+    setWindowState(Qt::WindowNoState);
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3})
+        t->setInterval(1);
+    for (VbTimer *t : {&Timer4, &Timer5, &Timer7, &Timer8, &Timer9, &m_loadRetry, &m_flashWait})
+        t->setInterval(0);
+    m_command2 = {0, 0, 615, 375};
+    applyGeometry(Command2, m_command2);
+    // However it is sized, the window keeps room for its 設定 button.
+    setMinimumSize(Command2->size());
+    setPicture1({495, 255, 2070, 1380});
+    setLabel1({3360, 600, 855, 375});
+    Label1->clear();
+    Picture1->clearPicture();
+    m_backColor = m_clearedColor = 0;
+    m_drawnSinceClear = false;
+    m_surface = BackingImage();
+    m_spirals.reset();
+    setOuterGeometry(225, 1440, 4710, 4230);
 }
 
 // ---- geometry
@@ -319,6 +301,9 @@ void Form1::paintEvent(QPaintEvent *event)
 
 bool Form1::Form_Load()
 {
+    if (m_unloaded)
+        startFresh();
+    m_loaded = true;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9})
         t->setEnabled(false);
     hideItems();
@@ -341,13 +326,13 @@ bool Form1::loadAndStart()
         QList<QSqlRecord> rows;
         QSqlError error;
         const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
-                            G.T_SET + QStringLiteral(" ;");
+                            T_SET + QStringLiteral(" ;");
         if (!db->trySelect(sql, {}, &rows, &error) || rows.isEmpty()) {
             if (isBusy(error)) {
                 waitToLoad();
                 return true;
             }
-            MsgBox(G.T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+            MsgBox(T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
             db.reset();
             endProgram(1);
             return false;
@@ -531,14 +516,16 @@ void Form1::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_loaded = false;
     G.STOP_FLAG = 1;
-    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer9})
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
+                       &m_loadRetry, &m_flashWait})
         t->setEnabled(false);
-    m_loadRetry.setEnabled(false);
-    m_host.kick();
+    // The loops see the stop and unwind now, before anything else runs.
+    m_host.drain();
     try {
         auto db = openProgramDatabase();
-        db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+        db->exec(QStringLiteral("UPDATE ") + T_SET +
                      QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
                  {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
                   numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
@@ -547,8 +534,10 @@ void Form1::Form_Unload()
         showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
     }
     MMControl1->close();
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus(); // a new window has none to give back
     if (G.SUSPEND_FLAG == 1)
-        showMDIForm1();
+        navigation().showSettings();
     else
         endProgram(0);
 }
@@ -592,7 +581,7 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
         }
         // A missing file is reported by the component message load below; any other
         // failure would repeat at every start, so the user is told its cause.
-        if (Database::open(G.DB_FILE)) {
+        if (Database::open(DB_FILE)) {
             MsgBox(databaseFailureText(e.text()));
             endProgram(1);
             return;
@@ -615,7 +604,7 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + G.T_MES +
+    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
                        {GRP, step}, &rows, &error)) {
         if (isBusy(error)) {
@@ -880,7 +869,7 @@ bool Form1::loadSchedule()
     }
     QList<QSqlRecord> rows;
     QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + G.T_SCHED +
+    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
                            QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
                        {}, &rows, &error)) {
         if (isBusy(error)) return false; // read again when the lock goes

@@ -6,9 +6,12 @@
 // m_host between passes; ticks and flags keep the order of the old design:
 // a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
 // and Timer8 restarts the display once both are 0.
+//
+// The window exists once: its unload stops everything and hides it, and its
+// next load starts it as a new window would start.
 
-#include "display/BackingImage.h"
-#include "display/Spirals.h"
+#include "display/logic/BackingImage.h"
+#include "display/logic/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
 #include "platform/WavePlayer.h"
@@ -42,6 +45,8 @@ public:
     // Load sequence; false when the window stays inert (no database) or the program ended.
     // While another program holds the database the window waits, still, and loads later.
     bool Form_Load();
+    // From the start of its load until its unload.
+    bool isLoaded() const { return m_loaded; }
 
     // How often a display that waits for another program's lock asks again, and how
     // long it waits quietly before its caption says so.
@@ -94,6 +99,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a new window shows and runs: where a window loaded again starts.
+    void startFresh();
     void Form_Resize();
     void Form_Unload();
     bool loadAndStart();
@@ -139,6 +146,7 @@ private:
     long long m_backColor = 0;
     long long m_clearedColor = 0;   // the background of the last erase
     bool m_drawnSinceClear = false; // whether an erase now would change anything
+    bool m_loaded = false;
     bool m_unloaded = false;
     bool m_frameFitted = false;
     bool m_placed = false;   // the stored place was applied
@@ -155,19 +163,7 @@ private:
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };
 
-// The one display window (nullptr while it is not loaded).
-Form1 *VLQ_M();
-// Loads the display window if needed and shows it.
-void showVLQ_M();
-// Ends the display without its unload sequence (the program is ending).
-void destroyVLQ_M();
-
 // Told each time an item appears (true) or is taken away (false); for measurements.
 void setItemObserver(std::function<void(bool shown)> observer);
-
-// The sound device of new windows that play sounds (the display, the file
-// choice); tests install a recorder.
-void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
-std::unique_ptr<WavePlayer> makeWavePlayer();
 
 } // namespace vlq

@@ -1,14 +1,13 @@
 #include "frame/VLQ_2.h"
 
-#include "app/SetCore.h"
-#include "display/PictureBox.h"
-#include "display/VLQ_M.h"
-#include "frame/ChoiceList.h"
-#include "frame/FileChoice.h"
-#include "frame/VLQ_4.h"
+#include "app/core/SetCore.h"
+#include "frame/logic/FileChoice.h"
 #include "platform/Dialogs.h"
 #include "platform/WavePlayer.h"
-#include "screens/VLQ_1.h"
+#include "platform/qt/QtWavePlayer.h"
+#include "widgets/ChoiceList.h"
+#include "widgets/Navigation.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -97,8 +96,6 @@ const HelpEntry kHelp[] = {
      {QStringLiteral("何もしないで前画面に移ります")}},
 };
 
-Predeclared<Vlq2Form> g_screen;
-
 constexpr int kPathRole = Qt::UserRole;
 
 } // namespace
@@ -151,7 +148,8 @@ void Vlq2Form::Form_Load()
     const filechoice::Kind kind = filechoice::kindOf(G.MEDIA_KIND);
     setWindowTitle(kind.caption);
     m_pattern = kind.pattern;
-    const long long back = VLQ_1() ? VLQ_1()->BackColor() : design().back;
+    const ItemReceiver *parts = navigation().itemReceiver();
+    const long long back = parts ? parts->BackColor() : design().back;
     for (QWidget *w :
          {static_cast<QWidget *>(this), Picture1(), control<QWidget>(QStringLiteral("Label1(0)")),
           control<QWidget>(QStringLiteral("Label1(1)")),
@@ -166,7 +164,9 @@ void Vlq2Form::Form_Load()
     MMControl1 = makeWavePlayer();
     MMControl1->open();
 
-    // The lists start at the current folder, beside the database.
+    // The lists start at the current folder, beside the database; nothing is previewed yet.
+    m_preview->clearPicture();
+    m_drive->clear();
     const QStringList drives = filechoice::drives();
     const QString here = QDir::currentPath();
     int best = -1;
@@ -255,8 +255,8 @@ void Vlq2Form::Command1_Click(int index)
     if (index == 0) {
         if (G.MEDIA_KIND == 0) {
             G.PICTURE_PATH = chosenPath();
-            showVLQ_4();
-        } else if (Form9_2 *form = VLQ_1()) {
+            navigation().show(Screen::VLQ_4);
+        } else if (ItemReceiver *form = navigation().itemReceiver()) {
             form->setSoundFile(chosenPath());
         }
     }
@@ -283,15 +283,6 @@ bool Vlq2Form::eventFilter(QObject *watched, QEvent *event)
         isHelpClick(*static_cast<QMouseEvent *>(event)))
         return true; // the drive list has no help
     return ChildScreen::eventFilter(watched, event);
-}
-
-Vlq2Form *VLQ_2()
-{
-    return g_screen.get();
-}
-Vlq2Form *showVLQ_2()
-{
-    return g_screen.show();
 }
 
 } // namespace vlq

@@ -2,7 +2,7 @@
 
 // The picture and sound file choice, shown over the component message screen.
 
-#include "frame/ChildScreen.h"
+#include "widgets/ChildScreen.h"
 
 #include <memory>
 
@@ -21,6 +21,7 @@ public:
     ~Vlq2Form() override;
 
     void Form_Load() override;
+    void Form_Unload() override;
 
     // The folder the lists show, and a change of drive or folder as the user makes it.
     QString dirPath() const { return m_dir; }
@@ -41,7 +42,6 @@ private:
     ChoiceList *Dir1() const;
     ChoiceList *File1() const;
     QString chosenPath() const;
-    void Form_Unload();
 
     QComboBox *m_drive = nullptr;
     PictureBox *m_preview = nullptr;
@@ -50,9 +50,5 @@ private:
     QString m_pattern;
     int m_driveIndex = -1;
 };
-
-// The one file choice screen (nullptr while it is not loaded).
-Vlq2Form *VLQ_2();
-Vlq2Form *showVLQ_2();
 
 } // namespace vlq

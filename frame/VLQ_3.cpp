@@ -1,13 +1,13 @@
 #include "frame/VLQ_3.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/TextRules.h"
-#include "screens/VLQ_0.h"
+#include "widgets/Navigation.h"
+#include "widgets/ReadOnlyGrid.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -126,8 +126,6 @@ const HelpEntry kHelp[] = {
       QStringLiteral("ﾒｯｾｰｼﾞを選択します")}},
 };
 
-Predeclared<Vlq3Form> g_instance;
-
 } // namespace
 
 Vlq3Form::Vlq3Form()
@@ -161,7 +159,7 @@ void Vlq3Form::Form_Load()
     try {
         // Each message once, also where its steps disagree about the reading.
         const auto rows = openProgramDatabase()->select(
-            QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + G.T_MES +
+            QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
             QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
             schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
             QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") + QString::fromUtf16(schema::kJapaneseCollation) +
@@ -211,7 +209,7 @@ void Vlq3Form::List1_Click()
 void Vlq3Form::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(G.DB_FILE, G.T_SCHED) <= 0) return;
+        if (CNT_ROWS(DB_FILE, T_SCHED) <= 0) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ｽｹｼﾞｭｰﾙ一覧を読めませんでした"), e);
         return;
@@ -286,17 +284,7 @@ void Vlq3Form::Command3_Click()
 void Vlq3Form::Command1_Click()
 {
     unload();
-    showVLQ_0();
-}
-
-Vlq3Form *VLQ_3()
-{
-    return g_instance.get();
-}
-
-void showVLQ_3()
-{
-    g_instance.show();
+    navigation().show(Screen::VLQ_0);
 }
 
 } // namespace vlq

@@ -2,11 +2,11 @@
 
 // The schedule registration screen: a message from the list, a start and an
 // end time, and the stored entries in a read-only grid ordered by start.
-// The checks and writes live in frame/ScheduleEntries.
+// The checks and writes live in frame/logic/ScheduleEntries.
 
-#include "frame/ChildScreen.h"
-#include "frame/ChoiceList.h"
-#include "frame/ScheduleEntries.h"
+#include "frame/logic/ScheduleEntries.h"
+#include "widgets/ChildScreen.h"
+#include "widgets/ChoiceList.h"
 
 #include <functional>
 
@@ -49,8 +49,5 @@ private:
     void apply(const std::function<ScheduleOutcome()> &action);
     ScheduleEntry typedEntry() const;
 };
-
-Vlq3Form *VLQ_3();
-void showVLQ_3();
 
 } // namespace vlq

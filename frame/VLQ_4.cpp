@@ -1,11 +1,10 @@
 #include "frame/VLQ_4.h"
 
-#include "app/SetCore.h"
-#include "display/PictureBox.h"
-#include "frame/VLQ_F.h"
+#include "app/core/SetCore.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
-#include "screens/VLQ_1.h"
+#include "widgets/Navigation.h"
+#include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -46,8 +45,6 @@ const HelpEntry kHelp[] = {
      {QStringLiteral("ｻｲｽﾞを決定して前画面に戻ります")}},
 };
 
-Predeclared<Vlq4Form> g_window;
-
 QWidget *outerOf(QWidget *w)
 {
     auto *sub = w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
@@ -79,10 +76,13 @@ double Vlq4Form::ScaleHeight() const
 
 void Vlq4Form::Form_Load()
 {
-    if (Form9_2 *form = VLQ_1()) outerOf(form)->setEnabled(false);
-    if (MDIForm1 *frame = VLQ_F()) {
-        outerOf(this)->setGeometry(0, 0, Twips::toPx(frame->ScaleWidth() / 2),
-                                   Twips::toPx(frame->ScaleHeight() / 2));
+    m_decided = false;
+    if (ChildScreen *form = navigation().loaded(Screen::VLQ_1)) outerOf(form)->setEnabled(false);
+    // Inside the frame: its top-left quarter.
+    if (QWidget *outer = outerOf(this); outer != this && outer->parentWidget()) {
+        const QWidget *area = outer->parentWidget();
+        outer->setGeometry(0, 0, Twips::toPx(Twips::fromPx(area->width()) / 2.0),
+                           Twips::toPx(Twips::fromPx(area->height()) / 2.0));
     }
     m_picture->setBackColor(vbColor(design().back));
     // The button sits under the picture: closing the window confirms the size.
@@ -91,13 +91,15 @@ void Vlq4Form::Form_Load()
     button->lower();
     fitPicture();
 
+    m_picture->clearPicture();
     if (!m_picture->loadPicture(G.PICTURE_PATH)) {
         MsgBox(QStringLiteral("ﾃﾞｰﾀが選択されていないか､表示できないﾃﾞｰﾀです"));
         // Decided once the window has its size inside the frame.
         QMetaObject::invokeMethod(this, &Vlq4Form::Command1_Click, Qt::QueuedConnection);
         return;
     }
-    if (Form9_2 *form = VLQ_1()) form->setItemText(G.PICTURE_SLOT, G.PICTURE_PATH);
+    if (ItemReceiver *form = navigation().itemReceiver())
+        form->setItemText(G.PICTURE_SLOT, G.PICTURE_PATH);
 }
 
 void Vlq4Form::fitPicture()
@@ -115,10 +117,12 @@ void Vlq4Form::Command1_Click()
 {
     if (m_decided) return;
     m_decided = true;
-    if (Form9_2 *form = VLQ_1()) {
-        QWidget *outer = outerOf(form);
+    if (ChildScreen *screen = navigation().loaded(Screen::VLQ_1)) {
+        QWidget *outer = outerOf(screen);
         outer->setEnabled(true);
         outer->showMaximized();
+    }
+    if (ItemReceiver *form = navigation().itemReceiver()) {
         form->setItemText(G.PICTURE_SLOT, G.PICTURE_PATH);
         form->setItemSize(G.PICTURE_SLOT, ScaleWidth(), ScaleHeight());
     }
@@ -129,15 +133,6 @@ void Vlq4Form::closeEvent(QCloseEvent *event)
 {
     Command1_Click();
     ChildScreen::closeEvent(event);
-}
-
-Vlq4Form *VLQ_4()
-{
-    return g_window.get();
-}
-Vlq4Form *showVLQ_4()
-{
-    return g_window.show();
 }
 
 } // namespace vlq

@@ -3,7 +3,7 @@
 // The picture size window: the chosen picture in a sizable window; its inner
 // size when it closes becomes the picture's size on the component message screen.
 
-#include "frame/ChildScreen.h"
+#include "widgets/ChildScreen.h"
 
 namespace vlq {
 
@@ -32,8 +32,5 @@ private:
     PictureBox *m_picture = nullptr;
     bool m_decided = false;
 };
-
-Vlq4Form *VLQ_4();
-Vlq4Form *showVLQ_4();
 
 } // namespace vlq

@@ -1,13 +1,13 @@
 #include "frame/VLQ_5.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
-#include "frame/FrameSettings.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/VLQ_0.h"
+#include "widgets/Navigation.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,8 +15,6 @@
 namespace vlq {
 
 namespace {
-
-Predeclared<Vlq5Form> g_instance;
 
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 const Look kCaption{0, 65535, kGothic, 12};
@@ -101,15 +99,6 @@ std::unique_ptr<Database> openOrThrow()
 
 } // namespace
 
-Vlq5Form *VLQ_5()
-{
-    return g_instance.get();
-}
-void showVLQ_5()
-{
-    g_instance.show();
-}
-
 Vlq5Form::Vlq5Form() : ChildScreen(kDesign, kControls, kHelp)
 {
     Text1 = control<QLineEdit>(QStringLiteral("Text1"));
@@ -134,7 +123,7 @@ void Vlq5Form::Form_Load()
 void Vlq5Form::back()
 {
     unload();
-    showVLQ_0();
+    navigation().show(Screen::VLQ_0);
 }
 
 void Vlq5Form::Command3_Click()

@@ -3,7 +3,7 @@
 // The message registration dialog: a new message as a copy of the chosen one,
 // or the deletion of a message with all of its steps.
 
-#include "frame/ChildScreen.h"
+#include "widgets/ChildScreen.h"
 
 class QLineEdit;
 class QPushButton;
@@ -27,8 +27,5 @@ public:
 private:
     void back();
 };
-
-Vlq5Form *VLQ_5();
-void showVLQ_5();
 
 } // namespace vlq

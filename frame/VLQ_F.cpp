@@ -1,14 +1,13 @@
 #include "frame/VLQ_F.h"
 
-#include "app/SetCore.h"
-#include "display/VLQ_M.h"
-#include "frame/ChildScreen.h"
-#include "frame/FrameSettings.h"
+#include "app/core/SetCore.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
-#include "screens/VLQ_0.h"
+#include "widgets/ChildScreen.h"
+#include "widgets/Navigation.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,14 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
-#include <QPointer>
 #include <QScreen>
 
 namespace vlq {
 
 namespace {
-
-QPointer<MDIForm1> g_frame;
 
 double screenTwips(bool width)
 {
@@ -44,7 +40,6 @@ double keptTwips(double stored, int px)
 MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_caption);
     m_area->setObjectName(QStringLiteral("MDIClient"));
     m_area->setBackground(palette().brush(QPalette::Dark)); // the workspace colour
@@ -65,27 +60,34 @@ MDIForm1::~MDIForm1()
 
 bool MDIForm1::Form_Load()
 {
+    // Loaded again, the frame starts as a new one: in normal state, fitted anew
+    // once the window manager has framed it.
+    setWindowState(Qt::WindowNoState);
+    m_frameFitted = false;
     m_caption = applicationTitle() + versionSuffix();
     showScreenCaption();
     const auto place = loadFramePlace(screenTwips(true), screenTwips(false), &m_busyAtLoad);
     if (!place) return false;
     setOuterGeometry(*place);
+    m_loaded = true;
     return true;
 }
 
-QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
+QMdiSubWindow *MDIForm1::showChild(ChildScreen *screen)
 {
+    // Each showing gets a child window of its own, as a new screen does; it goes
+    // when the screen is unloaded.
     QMdiSubWindow *sub = m_area->addSubWindow(screen);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
     // A screen may name itself at its load (絵選択 or 音選択); one that goes names the next.
-    connect(screen, &QWidget::windowTitleChanged, this, [this] { showScreenCaption(); });
+    connect(screen, &QWidget::windowTitleChanged, sub, [this] { showScreenCaption(); });
     connect(sub, &QObject::destroyed, this, [this] { showScreenCaption(); });
     // The screens have no icon (the frame would otherwise lend them Qt's own).
     QPixmap none(16, 16);
     none.fill(Qt::transparent);
     sub->setWindowIcon(QIcon(none));
-    screen->Form_Load();
+    screen->load();
     if (screen->isUnloaded()) return sub;
     if (screen->design().maximised) {
         // A maximised screen fills the frame without a title bar of its own, as
@@ -93,8 +95,7 @@ QMdiSubWindow *MDIForm1::addChild(ChildScreen *screen)
         // and no close box can leave the frame empty.
         sub->setWindowFlags(Qt::FramelessWindowHint);
         sub->showMaximized();
-    }
-    else
+    } else
         sub->show();
     screen->centrePanel();
     m_area->setActiveSubWindow(sub);
@@ -210,38 +211,12 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         s->unload();
     if (closed == FrameClose::NoMessage) {
         event->ignore();
-        showVLQ_0();
+        navigation().show(Screen::VLQ_0);
         return;
     }
     event->accept();
-    showVLQ_M();
-}
-
-MDIForm1 *VLQ_F()
-{
-    return g_frame.data();
-}
-
-void showMDIForm1()
-{
-    if (!g_frame) {
-        g_frame = new MDIForm1;
-        if (!g_frame->Form_Load()) {
-            const bool busy = g_frame->busyAtLoad();
-            delete g_frame.data();
-            // Another program holds the database: back to the display, which waits for it.
-            if (busy) showVLQ_M();
-            return;
-        }
-    }
-    g_frame->show();
-    g_frame->fitFrame();
-    showVLQ_0();
-}
-
-void unloadMDIForm1()
-{
-    if (g_frame) g_frame->close();
+    m_loaded = false;
+    navigation().showDisplay();
 }
 
 } // namespace vlq

@@ -3,7 +3,8 @@
 // The frame window of the settings: one child screen at a time, maximised
 // (the file and picture size choices of a component message open over theirs).
 // Its close checks the chosen message, stores the choice and its own place,
-// and returns to the display window.
+// and returns to the display window. It exists once: closed, it is hidden with
+// its screens until it is loaded again.
 
 #include <QMainWindow>
 
@@ -24,14 +25,16 @@ public:
     // Caption and stored place; false when the program ended instead, or when
     // another program holds the database (busyAtLoad).
     bool Form_Load();
+    // Between a load that succeeded and the close that went through.
+    bool isLoaded() const { return m_loaded; }
     // The frame's own caption; its title adds the caption of the screen shown, as
     // a maximised child's caption joins its frame's: "Velquin V980628 - [ﾒｯｾｰｼﾞ設定]".
     QString Caption() const { return m_caption; }
     bool busyAtLoad() const { return m_busyAtLoad; }
 
-    // Puts the screen into a child window (maximised unless its design says otherwise) and loads
-    // it.
-    QMdiSubWindow *addChild(ChildScreen *screen);
+    // Puts the screen into a new child window (maximised unless its design says otherwise),
+    // loads it and shows it.
+    QMdiSubWindow *showChild(ChildScreen *screen);
     QMdiArea *area() const { return m_area; }
     QList<ChildScreen *> screens() const;
 
@@ -61,13 +64,7 @@ private:
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;
     bool m_frameFitted = false;
     bool m_busyAtLoad = false;
+    bool m_loaded = false;
 };
-
-// The frame window (nullptr while it is not loaded).
-MDIForm1 *VLQ_F();
-// Loads the frame and shows it with the message selection screen.
-void showMDIForm1();
-// Closes the frame as the user would (the close checks run; it may stay open).
-void unloadMDIForm1();
 
 } // namespace vlq

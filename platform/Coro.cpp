@@ -29,6 +29,11 @@ void CoroutineHost::drain()
         // The owner raised the stop flag: every paced loop gets its next yield now.
         if (!resumeAll(m_paced)) return;
     }
+    // Nothing left to pace: a loop that starts later paces from then, as in a new host.
+    if (m_parked.empty() && m_paced.empty()) {
+        m_frame.setEnabled(false);
+        m_paceRunning = false;
+    }
 }
 
 void CoroutineHost::park(std::coroutine_handle<> h) { m_parked.push_back(h); }

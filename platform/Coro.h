@@ -142,7 +142,7 @@ public:
     // Something other than a timer changed a flag the loops test.
     void kick();
     // Resumes every parked loop now (at most a few rounds); loops still parked
-    // afterwards are abandoned.
+    // afterwards are abandoned. When none is left, the pace ends.
     void drain();
 
 private:

@@ -1,17 +1,15 @@
 #include "screens/VLQ_0.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
-#include "frame/VLQ_3.h"
-#include "frame/VLQ_5.h"
-#include "frame/VLQ_F.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/VLQ_1.h"
+#include "screens/logic/StepTime.h"
+#include "widgets/Navigation.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -20,8 +18,6 @@
 namespace vlq {
 
 namespace {
-
-Predeclared<Form9_0> g_instance;
 
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 const QString kMincho = QStringLiteral("ＭＳ 明朝");
@@ -208,15 +204,6 @@ bool noMessageAtAll()
 
 } // namespace
 
-Form9_0 *VLQ_0()
-{
-    return g_instance.get();
-}
-void showVLQ_0()
-{
-    g_instance.show();
-}
-
 Form9_0::Form9_0() : ChildScreen(kDesign, kControls, kHelp)
 {
     List1 = control<ChoiceList>(QStringLiteral("List1"));
@@ -258,13 +245,13 @@ void Form9_0::Form_Load()
         QList<QSqlRecord> parts, messages;
         {
             auto db = openOrThrow();
-            parts = db->select(QStringLiteral("SELECT ﾀｲﾄﾙ FROM ") + G.T_PARTS +
+            parts = db->select(QStringLiteral("SELECT ﾀｲﾄﾙ FROM ") + T_PARTS +
                                schema::orderByReading(QStringLiteral("読み")) +
                                QStringLiteral(", ﾀｲﾄﾙ ;"));
             // Each message once, even where its steps disagree about the reading.
             messages =
                 db->select(QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") +
-                           G.T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
+                           T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
                            schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
                            QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") +
                            QString::fromUtf16(schema::kJapaneseCollation) + QStringLiteral(" ;"));
@@ -305,7 +292,7 @@ void Form9_0::Form_Load()
 void Form9_0::refreshGrid()
 {
     try {
-        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + G.T_MES +
+        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
                       {G.CUR_MES}, kStepColumns);
     } catch (const SqlError &e) {
@@ -326,7 +313,7 @@ void Form9_0::List2_Click()
     try {
         auto db = openOrThrow();
         const QList<QSqlRecord> rows =
-            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + G.T_MES +
+            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + T_MES +
                            QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
                        {G.CUR_MES});
         G.CUR_MES_READING =
@@ -347,7 +334,7 @@ void Form9_0::List1_Click()
 void Form9_0::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(G.DB_FILE, G.T_MES) <= 0) return;
+        if (CNT_ROWS(DB_FILE, T_MES) <= 0) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
         return;
@@ -444,7 +431,7 @@ void Form9_0::Command2_Click()
     // With no message at all there is none to choose: the display is left idle.
     if (trimBlanks(G.CUR_MES).isEmpty()) {
         if (noMessageAtAll())
-            unloadMDIForm1();
+            navigation().closeSettings();
         else
             MsgBox(QStringLiteral("ﾒｯｾｰｼﾞが選択されていません"));
         return;
@@ -452,7 +439,7 @@ void Form9_0::Command2_Click()
     try {
         if (!hasSteps(G.CUR_MES)) {
             if (noMessageAtAll())
-                unloadMDIForm1();
+                navigation().closeSettings();
             else
                 MsgBox(messageMissing(G.CUR_MES));
             return;
@@ -461,7 +448,7 @@ void Form9_0::Command2_Click()
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
         return;
     }
-    unloadMDIForm1();
+    navigation().closeSettings();
 }
 
 void Form9_0::Command5_Click()
@@ -477,14 +464,14 @@ void Form9_0::Command5_Click()
         return;
     }
     unload();
-    showVLQ_5();
+    navigation().show(Screen::VLQ_5);
 }
 
 void Form9_0::Command3_Click()
 {
     G.CUR_PART = selectedText(List1);
     unload();
-    showVLQ_1();
+    navigation().show(Screen::VLQ_1);
 }
 
 void Form9_0::Command4_Click()
@@ -492,7 +479,7 @@ void Form9_0::Command4_Click()
     const int s = Check1->isChecked() ? 1 : 0;
     try {
         auto db = openOrThrow();
-        db->exec(QStringLiteral("UPDATE ") + G.T_SET +
+        db->exec(QStringLiteral("UPDATE ") + T_SET +
                      QStringLiteral(" SET MES = ?, SCHEDULE = ? ;"),
                  {G.CUR_MES, numText(s)});
     } catch (const SqlError &e) {
@@ -501,7 +488,7 @@ void Form9_0::Command4_Click()
     }
     G.SCHEDULE_MODE = s;
     unload();
-    showVLQ_3();
+    navigation().show(Screen::VLQ_3);
 }
 
 } // namespace vlq

@@ -3,8 +3,8 @@
 // The message selection screen: choose the message to play, compose its steps,
 // switch the schedule, start the display or go to the other settings screens.
 
-#include "frame/ChildScreen.h"
-#include "frame/ChoiceList.h"
+#include "widgets/ChildScreen.h"
+#include "widgets/ChoiceList.h"
 
 class QCheckBox;
 class QListWidget;
@@ -44,8 +44,5 @@ private:
     void selectStep(const QString &order);
     QString selectedText(QListWidget *list) const;
 };
-
-Form9_0 *VLQ_0();
-void showVLQ_0();
 
 } // namespace vlq

@@ -1,16 +1,14 @@
 #include "screens/VLQ_1.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "frame/FrameSettings.h"
-#include "frame/VLQ_2.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
-#include "screens/Palette.h"
-#include "screens/PartChecks.h"
-#include "screens/PartStore.h"
-#include "screens/VLQ_0.h"
+#include "screens/logic/Palette.h"
+#include "screens/logic/PartChecks.h"
+#include "screens/logic/PartStore.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -245,8 +243,6 @@ const std::vector<HelpEntry> kHelp{
             u"ﾀﾞﾌﾞﾙｸﾘｯｸすると音の選択画面に移ります"})},
 };
 
-Predeclared<Form9_2> g_screen;
-
 } // namespace
 
 Form9_2::Form9_2() : ChildScreen(kDesign, controls(), kHelp)
@@ -431,13 +427,13 @@ void Form9_2::Text1_DblClick(int i)
     if (!Check1(i)->isChecked()) return;
     G.PICTURE_SLOT = i;
     G.MEDIA_KIND = 0;
-    showVLQ_2();
+    navigation().show(Screen::VLQ_2);
 }
 
 void Form9_2::Text9_DblClick()
 {
     G.MEDIA_KIND = 1;
-    showVLQ_2();
+    navigation().show(Screen::VLQ_2);
 }
 
 void Form9_2::Command1_Click()
@@ -488,7 +484,7 @@ void Form9_2::Command4_Click()
 void Form9_2::leave()
 {
     unload();
-    showVLQ_0();
+    navigation().show(Screen::VLQ_0);
 }
 
 bool Form9_2::eventFilter(QObject *watched, QEvent *event)
@@ -510,15 +506,6 @@ bool Form9_2::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return ChildScreen::eventFilter(watched, event);
-}
-
-Form9_2 *VLQ_1()
-{
-    return g_screen.get();
-}
-Form9_2 *showVLQ_1()
-{
-    return g_screen.show();
 }
 
 } // namespace vlq

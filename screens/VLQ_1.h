@@ -3,8 +3,9 @@
 // The component message screen: edits one component message (one row of the
 // component messages) and registers or deletes it.
 
-#include "frame/ChildScreen.h"
-#include "screens/PartFields.h"
+#include "screens/logic/PartFields.h"
+#include "widgets/ChildScreen.h"
+#include "widgets/Navigation.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,7 +13,7 @@ class QLineEdit;
 
 namespace vlq {
 
-class Form9_2 final : public ChildScreen
+class Form9_2 final : public ChildScreen, public ItemReceiver
 {
 public:
     Form9_2();
@@ -24,10 +25,10 @@ public:
     void setFields(const PartFields &fields);
 
     // The hand-over of the file choice and the picture size window.
-    void setItemText(int slot, const QString &text);
-    void setItemSize(int slot, double widthTwips, double heightTwips);
-    void setSoundFile(const QString &path);
-    long long BackColor() const { return design().back; }
+    void setItemText(int slot, const QString &text) override;
+    void setItemSize(int slot, double widthTwips, double heightTwips) override;
+    void setSoundFile(const QString &path) override;
+    long long BackColor() const override { return design().back; }
     long long swatchColor(int i) const;
 
     void Command1_Click(); // 登録
@@ -54,9 +55,5 @@ private:
     std::array<QString, 20> m_heights;
     std::array<long long, 5> m_colors{};
 };
-
-// The one component message screen (nullptr while it is not loaded).
-Form9_2 *VLQ_1();
-Form9_2 *showVLQ_1();
 
 } // namespace vlq

@@ -5,18 +5,19 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/Messages.h"
 #include "display/VLQ_M.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_3.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
+#include "platform/qt/Fonts.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -41,8 +42,7 @@ public:
     }
     ~FrameFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

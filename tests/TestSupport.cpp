@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"

@@ -1,5 +1,5 @@
 // The helpers of TestSupport.h that need widgets, apart so that the suites without
-// widgets link only the core library.
+// widgets link no widget library.
 #include "TestSupport.h"
 
 #include <QColor>

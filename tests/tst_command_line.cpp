@@ -1,5 +1,5 @@
 // The program's command line: the flash limit, the help, export and import.
-#include "app/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 #include <QTest>
 

@@ -4,12 +4,12 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "screens/PartChecks.h"
-#include "screens/PartFields.h"
-#include "screens/PartStore.h"
+#include "screens/logic/PartChecks.h"
+#include "screens/logic/PartFields.h"
+#include "screens/logic/PartStore.h"
 
 #include <QTest>
 

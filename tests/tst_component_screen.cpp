@@ -3,20 +3,22 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
 #include "display/VLQ_M.h"
-#include "frame/FileChoice.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
+#include "frame/logic/FileChoice.h"
 #include "platform/Twips.h"
-#include "screens/Palette.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
+#include "screens/logic/Palette.h"
+#include "widgets/PictureBox.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -66,8 +68,7 @@ public:
     }
     ~ScreenFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         settle();
         setWavePlayerFactory({});
     }
@@ -234,6 +235,7 @@ private Q_SLOTS:
     void choiceBackChangesNothing();
     void choiceUnreadableFolder_data();
     void choiceUnreadableFolder();
+    void sizeWindowClosedWithoutResizing_data();
     void sizeWindowClosedWithoutResizing();
     void sizeWindowResized();
     void sizeWindowWithoutPicture();
@@ -922,11 +924,25 @@ void TestComponentScreen::choiceUnreadableFolder()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+void TestComponentScreen::sizeWindowClosedWithoutResizing_data()
+{
+    QTest::addColumn<bool>("odd"); // the frame's inner area an odd number of pixels each way
+    QTest::newRow("frame as stored") << false;
+    QTest::newRow("odd frame") << true;
+}
+
 void TestComponentScreen::sizeWindowClosedWithoutResizing()
 {
+    QFETCH(bool, odd);
     ScreenFixture f;
     const QString dir = f.mediaFolder();
     Form9_2 *s = f.open(u"睡眠薬"_qs);
+    if (odd) {
+        const QSize area = VLQ_F()->area()->viewport()->size();
+        VLQ_F()->resize(VLQ_F()->size() + QSize(1 - area.width() % 2, 1 - area.height() % 2));
+        QCOMPARE(VLQ_F()->area()->viewport()->width() % 2, 1);
+        QCOMPARE(VLQ_F()->area()->viewport()->height() % 2, 1);
+    }
     s->control<QCheckBox>(u"Check1(4)"_qs)->setChecked(true);
     QTest::mouseDClick(box(s, u"Text1(4)"_qs), Qt::LeftButton);
     QVERIFY(VLQ_2()->Dir1_Change(dir));

@@ -3,9 +3,9 @@
 // beside a database created there, and nothing of it on a start without it.
 #include "TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "app/DataFolder.h"
-#include "app/SetCore.h"
+#include "app/core/CommandLine.h"
+#include "app/core/DataFolder.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "platform/Dialogs.h"
 
@@ -221,7 +221,7 @@ void tst_DataFolder::enter()
     else
         QVERIFY(mode != QFile::Permissions());
     // The bare file name the database is opened by now lands there.
-    QVERIFY(QFileInfo(G.DB_FILE).absoluteFilePath().startsWith(path + u'/'));
+    QVERIFY(QFileInfo(DB_FILE).absoluteFilePath().startsWith(path + u'/'));
     if (present == u"folder")
         QCOMPARE(entries(path), QStringList{u"mine.txt"_qs});
     else
@@ -316,21 +316,21 @@ void tst_DataFolder::afterCreationRunsOnlyOnCreation()
     QFETCH(Answer, answer);
     QFETCH(bool, runs);
     if (before == u"database") m_box->createDefaultDatabase();
-    if (before == u"not a database") writeFile(m_box->path(G.DB_FILE), "not a database");
+    if (before == u"not a database") writeFile(m_box->path(DB_FILE), "not a database");
     m_box->dialogs.answers << answer;
     int calls = 0;
     qint64 sizeSeen = -1;
     const bool usable = DB_CHECK([&] {
         ++calls;
         // The finished file under its real name, and no temporary beside it.
-        sizeSeen = QFileInfo(G.DB_FILE).size();
-        QCOMPARE(entries(m_box->path()), QStringList{G.DB_FILE});
+        sizeSeen = QFileInfo(DB_FILE).size();
+        QCOMPARE(entries(m_box->path()), QStringList{DB_FILE});
     });
     QCOMPARE(calls, runs ? 1 : 0);
     if (runs) {
         QVERIFY(usable);
         QVERIFY(sizeSeen > 0);
-        QCOMPARE(sizeSeen, QFileInfo(G.DB_FILE).size());
+        QCOMPARE(sizeSeen, QFileInfo(DB_FILE).size());
     }
 }
 
@@ -367,7 +367,7 @@ void tst_DataFolder::firstAndSecondStartInTheDataFolder()
     QCOMPARE(QDir::currentPath(), folder);
     QCOMPARE(readFile(folder + u"/U_θ.WAV"_qs), QByteArray("the user's own sound"));
     QVERIFY(!QFileInfo::exists(folder + u"/Velquin.BMP"_qs));
-    QCOMPARE(CNT_ROWS(G.DB_FILE, G.T_PARTS), 11LL);
+    QCOMPARE(CNT_ROWS(DB_FILE, T_PARTS), 11LL);
 }
 
 QTEST_GUILESS_MAIN(tst_DataFolder)

@@ -4,13 +4,15 @@
 // holds afterwards.
 #include "FrameFixture.h"
 
-#include "app/SetCoreUi.h"
+#include "app/Navigator.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
-#include "frame/FrameSettings.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/FolderLock.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_1.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,7 +225,7 @@ void tst_DbFailures::missingFileWordedOnce()
             if (route == QStringLiteral("open for an action")) {
                 openProgramDatabase();
             } else if (route == QStringLiteral("row count")) {
-                CNT_ROWS(G.DB_FILE, G.T_MES);
+                CNT_ROWS(DB_FILE, T_MES);
             } else if (route == QStringLiteral("step count")) {
                 long long n = 0;
                 CNT_STEPS(QStringLiteral("Velquin"), n);

@@ -2,18 +2,22 @@
 // steps, sound, geometry, the stop and restart protocol and its failures.
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
-#include "display/Spirals.h"
 #include "display/VLQ_M.h"
+#include "display/logic/Spirals.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
+#include "screens/VLQ_0.h"
+#include "widgets/PictureBox.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRawFont>
 #include <QSqlDatabase>
@@ -55,8 +59,7 @@ public:
     }
     ~DisplayFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setWavePlayerFactory({});
         setMaxFlashRate(0);
@@ -102,7 +105,7 @@ public:
                 value = QStringLiteral("");
             v << values.value(c, value);
         }
-        exec(schema::insertInto(G.T_PARTS, cols), v);
+        exec(schema::insertInto(T_PARTS, cols), v);
     }
 
     // A message of the given steps (component message, time) becomes the one to play.
@@ -122,7 +125,7 @@ public:
     {
         exec(QStringLiteral("DELETE FROM ｽｹｼﾞｭｰﾙ"));
         for (const QStringList &e : entries)
-            exec(schema::insertInto(G.T_SCHED, schema::scheduleColumns()),
+            exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
                  {QString(), e.at(0), e.at(1), e.at(2)});
         exec(QStringLiteral("UPDATE 設定 SET SCHEDULE = '1'"));
         sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), clock));
@@ -198,6 +201,7 @@ private Q_SLOTS:
     void storedSizeKeptUsable();
     void closeSavesGeometryAndEnds();
     void settingsButtonOpensFrame();
+    void settingsRoundTripStartsAfresh();
     void missingComponentMessage();
     void missingStep();
     void databaseMissingAtLoad();
@@ -784,6 +788,47 @@ void tst_Display::settingsButtonOpensFrame()
     d.advance(1000);
     QCOMPARE(G.SHOW_BUSY, 1);
     QVERIFY(d.pictureShown()); // Velquin_100 begins with its picture
+}
+
+void tst_Display::settingsRoundTripStartsAfresh()
+{
+    // Back from the settings, the display window is the one that went, started as
+    // a new one: its place read again, and nothing left of what it showed before.
+    DisplayFixture d;
+    d.sb.copySampleMedia();
+    Part shown = items({QStringLiteral("Velquin.BMP")});
+    Part unreadable = items({QStringLiteral("missing.bmp")});
+    for (Part *p : {&shown, &unreadable})
+        p->insert(schema::pictureColumn(0), QStringLiteral("1"));
+    d.addPart(QStringLiteral("P"), shown);
+    d.addPart(QStringLiteral("Q"), unreadable);
+    d.playMessage(QStringLiteral("N"), {{QStringLiteral("Q"), QStringLiteral("60000")}});
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1050);
+    QVERIFY(d.pictureShown());
+    QVERIFY(!f->Picture1Widget()->picture().isNull());
+    QTest::mouseClick(f->Command2Widget(), Qt::LeftButton);
+    QVERIFY(VLQ_F() && !VLQ_M());
+    // Meanwhile the stored place changes; the user chooses N and starts it.
+    d.exec(QStringLiteral("UPDATE 設定 SET S_LEFT = '1500', S_TOP = '900'"));
+    QListWidget *list = VLQ_0()->List2;
+    const auto found = list->findItems(QStringLiteral("N"), Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(found.first()).center());
+    QTest::mouseClick(VLQ_0()->Command2, Qt::LeftButton);
+    QCOMPARE(VLQ_M(), f);
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->Left(), 1500.0);
+    QCOMPARE(f->Top(), 900.0);
+    d.advance(1050);
+    QCOMPARE(G.PART_TITLE, QStringLiteral("Q"));
+    QVERIFY(d.pictureShown());
+    // Its picture cannot be read: the box stays empty, as in a new window.
+    QVERIFY(f->Picture1Widget()->picture().isNull());
+    QVERIFY(d.sb.dialogs.shown.isEmpty());
 }
 
 void tst_Display::missingComponentMessage()

@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "frame/FileChoice.h"
+#include "frame/logic/FileChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,15 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
 #include "app/StartUp.h"
-#include "platform/Fonts.h"
+#include "app/core/SetCore.h"
 #include "platform/MediaFile.h"
-#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -839,24 +839,23 @@ void TestFoundationCore::startUpShowsDisplayWindow()
     QFETCH(QStringList, boxes);
     if (existing) m_box->createDefaultDatabase();
     m_box->copySampleMedia();
-    // Names left wrong on purpose: the start-up must set every one of them.
+    // Values left wrong on purpose: the start-up must set every one of them.
     resetProgramVars();
-    G.DB_FILE.clear();
-    G.T_PARTS.clear();
-    G.T_SET = u"設定2"_qs;
-    G.T_MES = u"ｽｹｼﾞｭｰﾙ"_qs;
+    G.PICTURE_OFFSET_X = 7;
+    G.TEXT_SIZE_MIN = 0;
+    G.TEXT_SIZE_MAX = 0;
     G.SUSPEND_FLAG = 1;
     m_box->dialogs.answers << answer;
 
     QCOMPARE(START_UP(), started);
     // Every box counts: the display's error boxes too, not only the questions.
     QCOMPARE(m_box->dialogs.texts(), boxes);
-    QCOMPARE(G.DB_FILE, u"Velquin.MDB"_qs);
-    QCOMPARE(G.T_PARTS, u"Velq12"_qs);
-    QCOMPARE(G.T_SET, u"設定"_qs);
-    QCOMPARE(G.T_SET2, u"設定2"_qs);
-    QCOMPARE(G.T_SCHED, u"ｽｹｼﾞｭｰﾙ"_qs);
-    QCOMPARE(G.T_MES, u"暗示"_qs);
+    QCOMPARE(DB_FILE, u"Velquin.MDB"_qs);
+    QCOMPARE(T_PARTS, u"Velq12"_qs);
+    QCOMPARE(T_SET, u"設定"_qs);
+    QCOMPARE(T_SET2, u"設定2"_qs);
+    QCOMPARE(T_SCHED, u"ｽｹｼﾞｭｰﾙ"_qs);
+    QCOMPARE(T_MES, u"暗示"_qs);
     QCOMPARE(G.PICTURE_OFFSET_X, 0.0);
     QCOMPARE(G.PICTURE_OFFSET_Y, -140.0);
     QCOMPARE(G.TEXT_SIZE_MIN, 10.0);

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace vlq;
@@ -216,6 +218,34 @@ void verifyProgramWords(const QString &text)
     for (qsizetype i = 1; i < lines.size(); ++i)
         QVERIFY2(lines[i].startsWith(u"詳細: "_qs), qPrintable(text));
 }
+
+// While it lives, every connection opened refuses to create the table named: a
+// step of the creation that fails after the earlier ones have run.
+class RefusedTable
+{
+public:
+    explicit RefusedTable(const QString &table)
+    {
+        s_table = table.toUtf8();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    ~RefusedTable() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install)); }
+    RefusedTable(const RefusedTable &) = delete;
+    RefusedTable &operator=(const RefusedTable &) = delete;
+
+private:
+    static int install(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_set_authorizer(db, &authorize, nullptr);
+        return SQLITE_OK;
+    }
+    static int authorize(void *, int action, const char *name, const char *, const char *,
+                         const char *)
+    {
+        return action == SQLITE_CREATE_TABLE && name && s_table == name ? SQLITE_DENY : SQLITE_OK;
+    }
+    static inline QByteArray s_table;
+};
 
 // Plays the user's answers and, while the creation question is open, lets
 // another start write Velquin.MDB.
@@ -432,7 +462,7 @@ void TestFoundationDb::checkInFolderWithUrlCharacters()
     m_box->dialogs.clear();
     QVERIFY(DB_CHECK());
     QVERIFY(m_box->dialogs.shown.isEmpty());
-    QCOMPARE(CNT_ROWS(G.DB_FILE, G.T_PARTS), 11LL);
+    QCOMPARE(CNT_ROWS(DB_FILE, T_PARTS), 11LL);
 }
 
 void TestFoundationDb::checkUnknownLayoutEnds_data()
@@ -526,23 +556,20 @@ void TestFoundationDb::checkUnusableFileLeftAlone()
 
 void TestFoundationDb::creationFailureLeavesNoFile_data()
 {
-    // A table name that clashes with an earlier one makes a later step fail.
-    QTest::addColumn<QString>("variable");
-    QTest::newRow("main-window settings") << u"T_SET2"_qs;
-    QTest::newRow("schedule") << u"T_SCHED"_qs;
-    QTest::newRow("messages, the last step") << u"T_MES"_qs;
-    QTest::newRow("read-only folder") << u"folder"_qs;
+    // A table the engine refuses to create makes a later step fail.
+    QTest::addColumn<QString>("refused"); // empty: the folder is read-only
+    QTest::newRow("main-window settings") << T_SET2;
+    QTest::newRow("schedule") << T_SCHED;
+    QTest::newRow("messages, the last step") << T_MES;
+    QTest::newRow("read-only folder") << QString();
 }
 
 void TestFoundationDb::creationFailureLeavesNoFile()
 {
-    QFETCH(QString, variable);
-    if (variable == u"T_SET2")
-        G.T_SET2 = G.T_SET;
-    else if (variable == u"T_SCHED")
-        G.T_SCHED = G.T_PARTS;
-    else if (variable == u"T_MES")
-        G.T_MES = G.T_SCHED;
+    QFETCH(QString, refused);
+    std::optional<RefusedTable> refusal;
+    if (!refused.isEmpty())
+        refusal.emplace(refused);
     else if (::geteuid() == 0)
         QSKIP("root writes into every folder");
     else
@@ -559,6 +586,7 @@ void TestFoundationDb::creationFailureLeavesNoFile()
     QVERIFY(folderEntries(m_box->path()).isEmpty());
 
     // The next start still finds no database and asks again.
+    refusal.reset();
     QFile::setPermissions(m_box->path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     resetProgramVars();
@@ -741,7 +769,7 @@ void TestFoundationDb::countRows()
     QFETCH(long long, count);
     m_box->createDefaultDatabase();
     if (!change.isEmpty()) rawExec(kDb, change);
-    QCOMPARE(CNT_ROWS(G.DB_FILE, table), count);
+    QCOMPARE(CNT_ROWS(DB_FILE, table), count);
 }
 
 void TestFoundationDb::readingsSortInJapaneseOrder()

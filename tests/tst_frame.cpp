@@ -5,19 +5,22 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
-#include "app/SetCoreUi.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/Messages.h"
 #include "display/VLQ_M.h"
-#include "frame/FrameSettings.h"
-#include "frame/ReadOnlyGrid.h"
+#include "frame/VLQ_2.h"
 #include "frame/VLQ_3.h"
+#include "frame/VLQ_4.h"
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
+#include "frame/logic/FrameSettings.h"
 #include "platform/Twips.h"
+#include "platform/qt/Fonts.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
+#include "widgets/ReadOnlyGrid.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,8 +33,11 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace vlq;
@@ -43,6 +49,150 @@ using test::FrameFixture;
 QRect px(double l, double t, double w, double h)
 {
     return QRect(Twips::toPx(l), Twips::toPx(t), Twips::toPx(w), Twips::toPx(h));
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void doubleClick(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, w->rect().center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <class T = QWidget> T *in(ChildScreen *s, const QString &name)
+{
+    return s ? s->control<T>(name) : nullptr;
+}
+
+// Away from a screen to the next one, and back, with the clicks a user makes.
+// The component message screen opens on Velquin_100, whose item 4 is a picture.
+void leave(const QString &module)
+{
+    if (module == u"VLQ_0")
+        click(in(VLQ_0(), u"Command3"_qs)); // ﾒﾝﾃﾅﾝｽ
+    else if (module == u"VLQ_1")
+        click(in(VLQ_1(), u"Command4"_qs)); // 戻る
+    else if (module == u"VLQ_2")
+        click(in(VLQ_2(), u"Command1(1)"_qs)); // 戻る
+    else if (module == u"VLQ_3")
+        click(in(VLQ_3(), u"Command1"_qs)); // 戻る
+    else if (module == u"VLQ_4")
+        click(in(VLQ_4(), u"Command1"_qs)); // 決定
+    else if (module == u"VLQ_5")
+        click(in(VLQ_5(), u"Command2"_qs)); // 戻る
+}
+
+void comeBack(const QString &module)
+{
+    if (module == u"VLQ_0") {
+        click(in(VLQ_1(), u"Command4"_qs));
+    } else if (module == u"VLQ_1") {
+        QVERIFY(VLQ_0());
+        FrameFixture::choosePart(VLQ_0(), u"Velquin_100"_qs);
+        click(in(VLQ_0(), u"Command3"_qs));
+    } else if (module == u"VLQ_2") {
+        doubleClick(in(VLQ_1(), u"Text9"_qs));
+    } else if (module == u"VLQ_3") {
+        click(in(VLQ_0(), u"Command4"_qs)); // ｽｹｼﾞｭｰﾘﾝｸﾞ
+    } else if (module == u"VLQ_4") {
+        doubleClick(in(VLQ_1(), u"Text1(3)"_qs));
+        QVERIFY(VLQ_2());
+        FrameFixture::clickItem(in<QListWidget>(VLQ_2(), u"File1"_qs), u"Velquin.BMP"_qs);
+        click(in(VLQ_2(), u"Command1(0)"_qs)); // 選択
+    } else if (module == u"VLQ_5") {
+        click(in(VLQ_0(), u"Command5"_qs)); // ﾒﾝﾃﾅﾝｽ
+    }
+}
+
+ChildScreen *loadedScreen(const QString &module)
+{
+    const QHash<QString, ChildScreen *> screens{{u"VLQ_0"_qs, VLQ_0()}, {u"VLQ_1"_qs, VLQ_1()},
+                                                {u"VLQ_2"_qs, VLQ_2()}, {u"VLQ_3"_qs, VLQ_3()},
+                                                {u"VLQ_4"_qs, VLQ_4()}, {u"VLQ_5"_qs, VLQ_5()}};
+    return screens.value(module);
+}
+
+// What the user changes on a screen without leaving it: a click into every text
+// box and a digit typed there, every check box, option button and label clicked,
+// the last row of every list and grid scrolled to and chosen, a window of its own
+// made larger.
+void useEverything(ChildScreen *s)
+{
+    if (!s->design().maximised) s->parentWidget()->resize(s->parentWidget()->size() + QSize(40, 30));
+    for (QWidget *w : controlList(s)) {
+        if (!w->isVisibleTo(s) || !w->isEnabled()) continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+            QTest::keyClicks(e, u"9"_qs);
+        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) ||
+                   qobject_cast<QLabel *>(w)) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        } else if (auto *list = qobject_cast<QListWidget *>(w); list && list->count() > 0) {
+            QListWidgetItem *last = list->item(list->count() - 1);
+            list->scrollToItem(last);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(last).center());
+        } else if (auto *grid = qobject_cast<ReadOnlyGrid *>(w); grid && grid->rows() > 0) {
+            FrameFixture::clickRow(grid, grid->rows() - 1);
+        }
+    }
+}
+
+QString rectText(const QRect &r)
+{
+    return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What the user sees of a screen: its title, its window, the focus, and each
+// control of its table as it shows.
+QStringList seen(ChildScreen *s)
+{
+    if (!s) return {u"no screen"_qs};
+    const QWidget *outer = s->parentWidget();
+    const QWidget *focus = QApplication::focusWidget();
+    QStringList out{
+        u"title "_qs + s->windowTitle(),
+        u"window %1 %2 %3"_qs.arg(outer->isEnabled())
+            .arg(outer->windowState())
+            .arg(s->design().maximised ? QString() : rectText(outer->geometry())),
+        u"focus "_qs + (focus && s->isAncestorOf(focus) ? focus->objectName() : QString()),
+        u"panel "_qs + rectText(s->Picture1() ? s->Picture1()->geometry() : QRect())};
+    for (QWidget *w : controlList(s)) {
+        QString line = w->objectName() + u' ' + rectText(w->geometry()) +
+                       (w->isEnabled() ? u""_qs : u" disabled"_qs) +
+                       (w->isVisibleTo(s) ? u""_qs : u" hidden"_qs);
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            line += u" text %1 cursor %2 selected %3 undo %4 modified %5"_qs.arg(e->text())
+                        .arg(e->cursorPosition())
+                        .arg(e->selectedText())
+                        .arg(e->isUndoAvailable())
+                        .arg(e->isModified());
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            line += u" checked %1"_qs.arg(b->isChecked());
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            line += u" text "_qs + l->text();
+        } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+            QStringList chosen;
+            for (const QListWidgetItem *item : list->selectedItems())
+                chosen << item->text();
+            line += u" rows %1 current %2 chosen %3 scrolled %4"_qs.arg(list->count())
+                        .arg(list->currentRow())
+                        .arg(chosen.join(u'/'))
+                        .arg(list->verticalScrollBar()->value());
+        } else if (auto *grid = qobject_cast<ReadOnlyGrid *>(w)) {
+            line += u" rows %1 current %2 scrolled %3"_qs.arg(grid->rows())
+                        .arg(grid->currentRowIndex())
+                        .arg(grid->verticalScrollBar()->value());
+        }
+        out << line;
+    }
+    return out;
 }
 
 } // namespace
@@ -83,6 +233,9 @@ private Q_SLOTS:
     void frameCloseSaves();
     void navigation_data();
     void navigation();
+    void roundTripMakesNoWindow();
+    void screenShownAgainStartsAfresh_data();
+    void screenShownAgainStartsAfresh();
 };
 
 void tst_Frame::builderPlacesControls_data()
@@ -734,6 +887,102 @@ void tst_Frame::navigation()
     QCOMPARE(open.size(), 1);
     QCOMPARE(open.first()->windowTitle(), caption);
     QVERIFY(qobject_cast<QMdiSubWindow *>(open.first()->parentWidget())->isMaximized());
+}
+
+void tst_Frame::roundTripMakesNoWindow()
+{
+    // 設定, every screen and back, 開始: the windows of the first round are the
+    // windows of every later one.
+    FrameFixture f;
+    f.sb.copySampleMedia();
+    G.SCHEDULE_MODE = 1; // the scheduling button is available
+    showVLQ_M();
+    QMap<QString, QPointer<QWidget>> first;
+    // False when the window is missing, or another than in the first round.
+    const auto same = [&first](const QString &name, QWidget *w) {
+        if (!w) return false;
+        if (!first.contains(name)) first.insert(name, w);
+        return first.value(name) == w;
+    };
+    qsizetype widgets = 0;
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(same(u"VLQ_M"_qs, VLQ_M()), "VLQ_M");
+        QTest::mouseClick(VLQ_M()->Command2Widget(), Qt::LeftButton);
+        f.settle();
+        QVERIFY2(same(u"MDIForm1"_qs, VLQ_F()), "MDIForm1");
+        // Left maximised by the user, the frame comes back as a new one would.
+        QVERIFY(!VLQ_F()->isMaximized());
+        VLQ_F()->showMaximized();
+        QVERIFY2(same(u"VLQ_0"_qs, VLQ_0()), "VLQ_0");
+        FrameFixture::choosePart(VLQ_0(), u"Velquin_100"_qs);
+        click(in(VLQ_0(), u"Command3"_qs));
+        QVERIFY2(same(u"VLQ_1"_qs, VLQ_1()), "VLQ_1");
+        doubleClick(in(VLQ_1(), u"Text9"_qs));
+        QVERIFY2(same(u"VLQ_2"_qs, VLQ_2()), "VLQ_2");
+        click(in(VLQ_2(), u"Command1(1)"_qs));
+        if (auto *tick = in<QCheckBox>(VLQ_1(), u"Check1(3)"_qs); !tick->isChecked()) click(tick);
+        doubleClick(in(VLQ_1(), u"Text1(3)"_qs));
+        QVERIFY2(same(u"VLQ_2"_qs, VLQ_2()), "VLQ_2");
+        FrameFixture::clickItem(in<QListWidget>(VLQ_2(), u"File1"_qs), u"Velquin.BMP"_qs);
+        click(in(VLQ_2(), u"Command1(0)"_qs));
+        QVERIFY2(same(u"VLQ_4"_qs, VLQ_4()), "VLQ_4");
+        click(in(VLQ_4(), u"Command1"_qs));
+        click(in(VLQ_1(), u"Command4"_qs));
+        if (auto *on = in<QCheckBox>(VLQ_0(), u"Check1"_qs); !on->isChecked()) click(on);
+        click(in(VLQ_0(), u"Command4"_qs));
+        QVERIFY2(same(u"VLQ_3"_qs, VLQ_3()), "VLQ_3");
+        click(in(VLQ_3(), u"Command1"_qs));
+        click(in(VLQ_0(), u"Command5"_qs));
+        QVERIFY2(same(u"VLQ_5"_qs, VLQ_5()), "VLQ_5");
+        click(in(VLQ_5(), u"Command2"_qs));
+        click(in(VLQ_0(), u"Command2"_qs)); // 開始
+        QVERIFY(!VLQ_F());
+        QVERIFY(VLQ_M() && VLQ_M()->isVisible());
+        if (round == 0)
+            widgets = QApplication::allWidgets().size();
+        else
+            QCOMPARE(QApplication::allWidgets().size(), widgets);
+    }
+    QCOMPARE(f.sb.dialogs.texts(), QStringList{});
+}
+
+void tst_Frame::screenShownAgainStartsAfresh_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::newRow("message selection") << u"VLQ_0"_qs;
+    QTest::newRow("component message") << u"VLQ_1"_qs;
+    QTest::newRow("file choice") << u"VLQ_2"_qs;
+    QTest::newRow("schedule") << u"VLQ_3"_qs;
+    QTest::newRow("picture size") << u"VLQ_4"_qs;
+    QTest::newRow("message registration") << u"VLQ_5"_qs;
+}
+
+void tst_Frame::screenShownAgainStartsAfresh()
+{
+    // A screen the user has used, left and come back to shows what a screen made
+    // anew shows on the same way back: nothing of the user's visit stays.
+    QFETCH(QString, module);
+    FrameFixture f;
+    QVERIFY(f.openScreen(module == u"VLQ_2" ? u"VLQ_2(sound)"_qs : module));
+    VLQ_F()->show();
+    QApplication::setActiveWindow(VLQ_F());
+    QVERIFY(QTest::qWaitForWindowActive(VLQ_F()));
+    QPointer<ChildScreen> used = loadedScreen(module);
+    useEverything(used);
+    leave(module);
+    QVERIFY(!loadedScreen(module));
+    comeBack(module);
+    QVERIFY(used && loadedScreen(module) == used);
+    const QStringList again = seen(used);
+
+    // The same way once more, to a screen made anew.
+    leave(module);
+    QVERIFY(!loadedScreen(module));
+    delete used.data();
+    comeBack(module);
+    ChildScreen *made = loadedScreen(module);
+    QVERIFY(made);
+    QCOMPARE(seen(made), again);
 }
 
 QTEST_MAIN(tst_Frame)

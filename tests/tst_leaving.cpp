@@ -4,8 +4,10 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
+#include "app/Navigator.h"
 #include "frame/VLQ_5.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/QtWavePlayer.h"
 
 #include <QLineEdit>
 #include <QPushButton>

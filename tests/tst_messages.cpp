@@ -5,9 +5,10 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
-#include "app/SetCoreUi.h"
+#include "app/Navigator.h"
 #include "frame/VLQ_5.h"
 #include "platform/Twips.h"
+#include "widgets/SetCoreUi.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

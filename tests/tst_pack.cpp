@@ -3,13 +3,13 @@
 // clash question and its answers, where imported media go, and the command line.
 #include "TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "app/SetCore.h"
+#include "app/core/CommandLine.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Pack.h"
 #include "db/Schema.h"
-#include "display/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 // Which schedule entry covers a time of day.
-#include "display/ScheduleMatch.h"
+#include "display/logic/ScheduleMatch.h"
 
 #include <QTest>
 

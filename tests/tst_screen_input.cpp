@@ -5,14 +5,16 @@
 #include "FrameFixture.h"
 #include "TestSupport.h"
 
-#include "display/PictureBox.h"
-#include "frame/FileChoice.h"
+#include "app/Navigator.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_3.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_5.h"
+#include "frame/logic/FileChoice.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_1.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

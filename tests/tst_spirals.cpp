@@ -2,9 +2,9 @@
 // recorder, paced by the coroutine host in simulated time.
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
-#include "display/BackingImage.h"
-#include "display/Spirals.h"
+#include "app/core/SetCore.h"
+#include "display/logic/BackingImage.h"
+#include "display/logic/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/TextRules.h"
 

@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
 #include "db/Upgrade.h"

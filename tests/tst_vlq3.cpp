@@ -3,14 +3,16 @@
 // buttons, its help texts, and an entry made here played by the display.
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "display/VLQ_M.h"
-#include "frame/ReadOnlyGrid.h"
 #include "frame/VLQ_3.h"
 #include "frame/VLQ_F.h"
-#include "platform/Fonts.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
+#include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -53,8 +55,7 @@ public:
     }
     ~ScreenFixture()
     {
-        destroyVLQ_M();
-        delete VLQ_F();
+        destroyWindows();
         settle();
         setWavePlayerFactory({});
     }

@@ -4,9 +4,9 @@
 
 #include "TestSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "frame/ScheduleEntries.h"
+#include "frame/logic/ScheduleEntries.h"
 
 #include <QFile>
 #include <QTest>

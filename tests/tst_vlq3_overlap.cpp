@@ -1,8 +1,8 @@
 // Time ranges of the schedule: which texts are times of day, and when two
 // ranges of the 24-hour circle share a minute.
 
-#include "display/ScheduleMatch.h"
-#include "frame/ScheduleOverlap.h"
+#include "display/logic/ScheduleMatch.h"
+#include "frame/logic/ScheduleOverlap.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -3,7 +3,8 @@
 // with each settings screen, and help boxes. Usage: vlq_gallery <folder> <media folder>
 // On an X server with a window manager (tools/gallery.sh starts both) the frame and
 // the boxes are taken from the screen with their title bars, at the size the user gets.
-#include "app/SetCore.h"
+#include "app/Navigator.h"
+#include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_2.h"
@@ -12,13 +13,14 @@
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/Program.h"
-#include "platform/QtDialogs.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
 #include "platform/WavePlayer.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtWavePlayer.h"
 #include "screens/VLQ_0.h"
 #include "screens/VLQ_1.h"
 
@@ -143,7 +145,7 @@ void setMessage(const QString &message)
     const QString name = QStringLiteral("gallery");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(G.DB_FILE);
+        db.setDatabaseName(DB_FILE);
         db.open();
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE 設定 SET MES = ?"));
@@ -160,7 +162,7 @@ QSize storedFrameSize()
     QSize size;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(G.DB_FILE);
+        db.setDatabaseName(DB_FILE);
         db.open();
         QSqlQuery q(QStringLiteral("SELECT WIDTH, HEIGHT FROM 設定2"), db);
         if (q.next())
@@ -337,7 +339,7 @@ int main(int argc, char *argv[])
             helpClick(s3->Picture1());
         }
     }
-    delete VLQ_F();
+    destroyWindows();
     settle();
     setRuntime(nullptr);
     std::printf("%d pictures in %s\n", g_saved, qPrintable(g_out.path()));

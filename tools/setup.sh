@@ -19,6 +19,8 @@ VLQ_TEST_PACKAGES=(xvfb xauth x11-utils xdotool util-linux)
 VLQ_TEST_PACKAGES+=(openbox imagemagick locales)
 # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
 VLQ_TEST_PACKAGES+=(clang-14 libclang-rt-14-dev)
+# The check of the include graph between the folders (tools/include_graph.py).
+VLQ_TEST_PACKAGES+=(python3)
 
 # What tools/package.sh needs besides the build's: Debian's build flags and
 # dpkg-shlibdeps, and file, with which cpack finds the binaries.

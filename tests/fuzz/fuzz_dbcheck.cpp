@@ -3,7 +3,7 @@
 // copy it keeps holds the original, and the result is a sound current database).
 #include "FuzzSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -38,7 +38,7 @@ bool isCurrentLayout(const QString &file)
         check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok"))
         return false;
     const QString test = schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                         G.T_PARTS + QStringLiteral(" ;");
+                         T_PARTS + QStringLiteral(" ;");
     return db->trySelect(test, {}, nullptr);
 }
 

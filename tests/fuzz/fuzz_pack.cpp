@@ -7,7 +7,7 @@
 // engine's own checks; an even one is the file itself.
 #include "FuzzSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Messages.h"
@@ -66,17 +66,17 @@ void makeSeed()
     QDir::setCurrent(g_dir->path());
     g_dialogs.answers << Answer::Ok;
     if (!DB_CHECK()) std::abort();
-    g_database = readAll(G.DB_FILE);
+    g_database = readAll(DB_FILE);
     writeAll(in(QStringLiteral("Velquin.BMP")), QByteArray("BM tiny picture"));
     writeAll(in(QStringLiteral("D_δ.WAV")), QByteArray("RIFF tiny sound"));
     {
-        auto db = Database::open(G.DB_FILE);
+        auto db = Database::open(DB_FILE);
         if (!db) std::abort();
         db->exec(QStringLiteral("UPDATE Velq12 SET 絵01 = ?, ﾒｯｾｰｼﾞ01 = ? WHERE ﾀｲﾄﾙ = ?"),
                  {QStringLiteral("1"), QStringLiteral("Velquin.BMP"), QStringLiteral("睡眠薬")});
     }
     const QString seed = in(QStringLiteral("seed.vlqpack"));
-    if (!pack::exportMessage(G.DB_FILE, QStringLiteral("睡眠薬"), seed).ok) std::abort();
+    if (!pack::exportMessage(DB_FILE, QStringLiteral("睡眠薬"), seed).ok) std::abort();
     g_seed = readAll(seed);
     for (const QString &name : QDir(g_dir->path()).entryList(QDir::Files))
         QFile::remove(in(name));

@@ -2,8 +2,8 @@
 // texts are times of day, both agree with a count over the 1440 minutes.
 #include "FuzzSupport.h"
 
-#include "display/ScheduleMatch.h"
-#include "frame/ScheduleOverlap.h"
+#include "display/logic/ScheduleMatch.h"
+#include "frame/logic/ScheduleOverlap.h"
 #include "platform/TextRules.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Writes the starting corpus of fuzz_dbcheck into the folder given: a database of
 // the current layout made by the start-up check, one of an older layout, and a
 // few damaged forms of them.
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
 
     dialogs.answers << Answer::Ok;
     if (!DB_CHECK()) return 1;
-    const QByteArray current = readAll(G.DB_FILE);
+    const QByteArray current = readAll(DB_FILE);
 
     // Layout 6: its component message table with one row, and nothing else.
     QFile::remove(QStringLiteral("old.MDB"));
@@ -58,11 +58,11 @@ int main(int argc, char *argv[])
         auto db = Database::create(QStringLiteral("old.MDB"));
         if (!db) return 1;
         const QStringList cols = schema::layoutColumns(6);
-        db->exec(schema::createTable(G.T_OLD_N(6), cols));
+        db->exec(schema::createTable(T_OLD_N(6), cols));
         QVariantList row;
         for (const QString &c : cols)
             row << (c == QStringLiteral("ﾀｲﾄﾙ") ? QStringLiteral("古い") : QStringLiteral("1"));
-        db->exec(schema::insertInto(G.T_OLD_N(6), cols), row);
+        db->exec(schema::insertInto(T_OLD_N(6), cols), row);
     }
     const QByteArray old = readAll(QStringLiteral("old.MDB"));
 

@@ -1,7 +1,7 @@
 // STR_LEN and the STR_LEFT / STR_RIGHT / STR_MID helpers on arbitrary text and counts.
 #include "FuzzSupport.h"
 
-#include "app/SetCore.h"
+#include "app/core/SetCore.h"
 
 #include <QList>
 
