@@ -45,6 +45,52 @@ struct PaintCounter final : QObject
     }
 };
 
+// Times each event the event loop hands out (not the ones sent from inside
+// another): while one runs, a timer that falls due waits for it.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    enum Class { Paint, TimerTick, Posted, Other, kClasses };
+    static constexpr const char *kClassNames[kClasses] = {"paint", "timer tick", "posted", "other"};
+    bool recording = false;
+    std::vector<double> ms[kClasses];
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || !recording) return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double t0 = monoMs();
+        const bool done = QApplication::notify(receiver, event);
+        const double t = monoMs() - t0;
+        --m_depth;
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+            ms[Paint].push_back(t);
+            break;
+        case QEvent::SockAct: // the runtime's timerfd
+        case QEvent::Timer:
+            ms[TimerTick].push_back(t);
+            break;
+        case QEvent::MetaCall: // work posted from a tick (a parked loop resumed)
+            ms[Posted].push_back(t);
+            break;
+        default:
+            ms[Other].push_back(t);
+        }
+        return done;
+    }
+    void reset()
+    {
+        for (auto &v : ms)
+            v.clear();
+    }
+
+private:
+    int m_depth = 0;
+};
+
 struct Kind
 {
     const char *name;
@@ -87,7 +133,7 @@ constexpr int kKindCount = int(std::size(kKinds));
 
 // Plays every kind for the given time; the item timing p99 of each (the larger of
 // time on screen and gap), or an empty list when the display could not be made.
-std::vector<double> runPass(QApplication &app, ScriptedDialogs &dialogs, double seconds)
+std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, double seconds)
 {
     std::vector<double> itemP99;
     std::printf("%-20s %9s %10s %8s %6s  %-26s %-26s\n", "kind", "frames/s", "yields/s", "pace",
@@ -118,9 +164,12 @@ std::vector<double> runPass(QApplication &app, ScriptedDialogs &dialogs, double 
             cpu0 = cpuSeconds();
             yields0 = f->drawingYields();
             paints0 = counter.paints;
+            app.reset();
+            app.recording = true;
             QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
         });
         app.exec();
+        app.recording = false;
         const double wall = (monoMs() - wall0) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         const double yps = double(f->drawingYields() - yields0) / wall;
@@ -141,6 +190,15 @@ std::vector<double> runPass(QApplication &app, ScriptedDialogs &dialogs, double 
         std::printf("%-20s %9.1f %10.0f %8s %5.1f%%  %7.3f %7.3f %7.3f ms  %7.3f %7.3f %7.3f ms\n",
                     kind.name, fps, yps, paceText, 100.0 * cpu / wall, on.median, on.p99, on.max,
                     gap.median, gap.p99, gap.max);
+        // What a due timer may have waited for: the longest events of the pass.
+        std::printf("%-20s longest events:", "");
+        for (int c = 0; c < TimedApplication::kClasses; ++c) {
+            const Timing t = timing(app.ms[c]);
+            if (!app.ms[c].empty())
+                std::printf(" %s p99 %.2f max %.2f ms (%.0f/s);", TimedApplication::kClassNames[c],
+                            t.p99, t.max, double(app.ms[c].size()) / wall);
+        }
+        std::printf("\n");
         itemP99.push_back(std::max(on.p99, gap.p99));
         if (baseP99 == 0)
             baseP99 = itemP99.back();
@@ -186,7 +244,7 @@ int main(int argc, char *argv[])
 {
     const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!onX) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     double seconds = 10.0;
     int workers = 8;

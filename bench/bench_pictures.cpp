@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace vlq;
@@ -67,8 +68,15 @@ bool writePictures(const QString &dir)
     return true;
 }
 
-// What PictureBox::loadPicture does with a file, without anything around it.
-double decodeMs(const QString &path)
+// The shown size in pixels at 96 dpi (15 twips a pixel).
+const QSize kShownPx(5535 / 15, 4200 / 15);
+
+enum class Decode { Whole, ShownPart, Scaled };
+
+// What PictureBox::loadPicture does with a file, without anything around it; or
+// only the part the picture box shows (its top-left corner), or the whole picture
+// scaled to the box.
+double decodeMs(const QString &path, Decode how = Decode::Whole)
 {
     QElapsedTimer t;
     t.start();
@@ -76,6 +84,8 @@ double decodeMs(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) return -1;
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
+    if (how == Decode::ShownPart) reader.setClipRect(QRect(QPoint(0, 0), kShownPx));
+    if (how == Decode::Scaled) reader.setScaledSize(kShownPx);
     const QImage image = reader.read();
     return image.isNull() ? -1 : double(t.nsecsElapsed()) / 1e6;
 }
@@ -96,12 +106,12 @@ void emitMemory()
 
 // ---- the children
 
-int childDecode(const QString &dir)
+int childDecode(const QString &dir, Decode how)
 {
     std::vector<double> ms;
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < kPictures; ++i)
-            ms.push_back(decodeMs(dir + u'/' + pictureName(i)));
+            ms.push_back(decodeMs(dir + u'/' + pictureName(i), how));
     emitList("decode", ms);
     emitMemory();
     return 0;
@@ -253,6 +263,36 @@ double ratio(double now, double base)
     return base != 0 ? now / base : 0;
 }
 
+template <class... A> std::string text(const char *format, A... args)
+{
+    char b[256];
+    std::snprintf(b, sizeof b, format, args...);
+    return b;
+}
+
+// Columns a text takes on a terminal: the CJK ones two, half-width katakana one.
+int columns(const std::string &s)
+{
+    int n = 0;
+    for (const QChar c : QString::fromStdString(s)) {
+        const ushort u = c.unicode();
+        n += (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xFF00 && u <= 0xFF60) ? 2 : 1;
+    }
+    return n;
+}
+
+std::string pad(const std::string &s, int width)
+{
+    return s + std::string(std::size_t(std::max(1, width - columns(s))), ' ');
+}
+
+void row(const std::string &what, const std::string &now, const std::string &base,
+         const std::string &ratioText)
+{
+    std::printf("%s%s%s%s\n", pad(what, 40).c_str(), pad(now, 38).c_str(), pad(base, 38).c_str(),
+                ratioText.c_str());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -264,7 +304,9 @@ int main(int argc, char *argv[])
         const QString dir = QString::fromLocal8Bit(argv[3]);
         const int items = argc > 4 ? std::atoi(argv[4]) : 60;
         if (mode == u"write") return writePictures(dir) ? 0 : 1;
-        if (mode == u"decode") return childDecode(dir);
+        if (mode == u"decode") return childDecode(dir, Decode::Whole);
+        if (mode == u"decodepart") return childDecode(dir, Decode::ShownPart);
+        if (mode == u"decodescaled") return childDecode(dir, Decode::Scaled);
         if (mode == u"pictures" || mode == u"texts")
             return childDisplay(app, dir, mode == u"pictures", items);
         if (mode == u"sizewindow") return childSizeWindow(dir);
@@ -288,8 +330,10 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     const QString n = QString::number(items);
-    Figures decode, pictures, texts, sizeWindow;
+    Figures decode, decodePart, decodeScaled, pictures, texts, sizeWindow;
     if (!runChild({QStringLiteral("decode"), dir.path()}, false, dir.path(), decode) ||
+        !runChild({QStringLiteral("decodepart"), dir.path()}, false, dir.path(), decodePart) ||
+        !runChild({QStringLiteral("decodescaled"), dir.path()}, false, dir.path(), decodeScaled) ||
         !runChild({QStringLiteral("texts"), dir.path(), n}, true, dir.path(), texts) ||
         !runChild({QStringLiteral("pictures"), dir.path(), n}, true, dir.path(), pictures) ||
         !runChild({QStringLiteral("sizewindow"), dir.path()}, false, dir.path(), sizeWindow))
@@ -305,30 +349,37 @@ int main(int argc, char *argv[])
     const double peakD = decode["peak"].at(0);
     const Stats open = stats(sizeWindow["sizewindow"]), one = stats(sizeWindow["decode"]);
 
-    std::printf("\n%-44s %-34s %-34s %s\n", "what", "now", "baseline", "ratio");
-    std::printf("%-44s median %6.1f (min %.1f, max %.1f) ms  text item: median %6.1f ms"
-                "              %.3f\n",
-                "picture item: time on screen", onP.median, onP.min, onP.max, onT.median,
-                ratio(onP.median, onT.median));
-    std::printf("%-44s p99 %7.2f ms                      text item: p99 %7.2f ms"
-                "               %+.2f ms\n",
-                "  |time on screen - 表示時間|", errP.p99, errT.p99, errP.p99 - errT.p99);
-    std::printf("%-44s median %6.1f, p99 %6.1f, max %6.1f  text item: median %5.1f, p99 "
-                "%5.1f   %+.1f ms\n",
-                "onset lateness (gap - 表示間隔), ms", lateP.median, lateP.p99, lateP.max,
-                lateT.median, lateT.p99, lateP.median - lateT.median);
-    std::printf("%-44s %-34s decode alone: median %5.1f, max %5.1f  %.2f\n", "", "", dec.median,
-                dec.max, ratio(lateP.median, dec.median));
-    std::printf("%-44s resident %6.1f, peak %6.1f MiB   text items: %6.1f, %6.1f MiB"
-                "        %.2f, %.2f\n",
-                "display memory, message of 20 pictures", resP, peakP, resT, peakT,
-                ratio(resP, resT), ratio(peakP, peakT));
-    std::printf("%-44s %-34s decode alone: peak %6.1f MiB          %.2f\n", "", "", peakD,
-                ratio(peakP, peakD));
-    std::printf("%-44s median %6.1f (min %.1f, max %.1f) ms one decode: median %5.1f ms"
-                "            %.2f\n",
-                "double click on a picture file -> size window", open.median, open.min, open.max,
-                one.median, ratio(open.median, one.median));
+    const Stats part = stats(decodePart["decode"]), scaled = stats(decodeScaled["decode"]);
+    const double peakPart = decodePart["peak"].at(0), peakScaled = decodeScaled["peak"].at(0);
+
+    row("what", "now", "baseline", "ratio");
+    row("picture item: time on screen",
+        text("median %.1f ms (min %.1f, max %.1f)", onP.median, onP.min, onP.max),
+        text("text item: median %.1f ms", onT.median), text("%.3f", ratio(onP.median, onT.median)));
+    row("  |time on screen - 表示時間|", text("p99 %.2f ms", errP.p99),
+        text("text item: p99 %.2f ms", errT.p99), text("%+.2f ms", errP.p99 - errT.p99));
+    row("onset lateness (gap - 表示間隔)",
+        text("median %.1f, p99 %.1f, max %.1f ms", lateP.median, lateP.p99, lateP.max),
+        text("text item: median %.1f, p99 %.1f ms", lateT.median, lateT.p99),
+        text("%+.1f ms", lateP.median - lateT.median));
+    row("", "", text("decode alone: median %.1f, max %.1f ms", dec.median, dec.max),
+        text("%.2f", ratio(lateP.median, dec.median)));
+    row("display memory, 20 pictures", text("resident %.1f, peak %.1f MiB", resP, peakP),
+        text("text items: %.1f, %.1f MiB", resT, peakT),
+        text("%.2f, %.2f", ratio(resP, resT), ratio(peakP, peakT)));
+    row("", "", text("decode alone: peak %.1f MiB", peakD), text("%.2f", ratio(peakP, peakD)));
+    row("double click on a file -> size window",
+        text("median %.1f ms (min %.1f, max %.1f)", open.median, open.min, open.max),
+        text("one decode: median %.1f ms", one.median),
+        text("%.2f", ratio(open.median, one.median)));
+
+    std::printf("\nfor comparison, decoding at the size shown (%d x %d px):\n", kShownPx.width(),
+                kShownPx.height());
+    row("  the part shown (setClipRect)", text("median %.1f, max %.1f ms", part.median, part.max),
+        text("peak %.1f MiB", peakPart), "");
+    row("  scaled to it (setScaledSize)",
+        text("median %.1f, max %.1f ms", scaled.median, scaled.max),
+        text("peak %.1f MiB", peakScaled), "");
 
     std::printf("\ngoals:\n");
     std::printf("  time on screen within 1 ms of 表示時間 (p99): %.2f ms  %s\n", errP.p99,
