@@ -143,4 +143,17 @@ void closeSizeWindow()
     settle();
 }
 
+QTableView *programGrid(const QList<QStringList> &rows, std::function<void(int row)> onRow)
+{
+    auto *grid = new ReadOnlyGrid;
+    grid->setRecords({{QStringLiteral("順番"), 600},
+                      {QStringLiteral("ﾒｯｾｰｼﾞ"), 2100},
+                      {QStringLiteral("時間"), 700}},
+                     rows);
+    grid->onRowSelected = std::move(onRow);
+    grid->resize(600, 500);
+    grid->show();
+    return grid;
+}
+
 } // namespace vlq::bench

@@ -132,4 +132,8 @@ bool sizeWindowShowsPicture();
 // Closes it as its 決定 does; the component message screen shows again.
 void closeSizeWindow();
 
+// The program's read-only grid on its own, shown with the rows given (順番, ﾒｯｾｰｼﾞ,
+// 時間); onRow is what a row picked by the user runs. Deleted by the caller.
+QTableView *programGrid(const QList<QStringList> &rows, std::function<void(int row)> onRow);
+
 } // namespace vlq::bench
