@@ -344,7 +344,7 @@ bool measure(int n, Row &row)
                     timed([&] { QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, at); }));
             }
             // Choosing B; between two choices another message is chosen.
-            for (int k = 0; k < runs; ++k) {
+            for (int k = 0; k < std::max(runs, 15); ++k) {
                 clickItem(s.messages, kOther);
                 choose.push_back(timed([&] { clickItem(s.messages, kBig); }));
             }
@@ -365,7 +365,7 @@ bool measure(int n, Row &row)
                 bareClick.push_back(
                     timed([&] { QTest::mouseClick(b->grid->viewport(), Qt::LeftButton, {}, at); }));
             }
-            for (int k = 0; k < runs; ++k) {
+            for (int k = 0; k < std::max(runs, 15); ++k) {
                 clickItem(b->messages, kOther);
                 bareChoose.push_back(timed([&] { clickItem(b->messages, kBig); }));
             }

@@ -359,7 +359,8 @@ int main(int argc, char *argv[])
     row("  |time on screen - 表示時間|", text("p99 %.2f ms", errP.p99),
         text("text item: p99 %.2f ms", errT.p99), text("%+.2f ms", errP.p99 - errT.p99));
     row("onset lateness (gap - 表示間隔)",
-        text("median %.1f, p99 %.1f, max %.1f ms", lateP.median, lateP.p99, lateP.max),
+        text("min %.1f, median %.1f, p99 %.1f, max %.1f ms", lateP.min, lateP.median, lateP.p99,
+             lateP.max),
         text("text item: median %.1f, p99 %.1f ms", lateT.median, lateT.p99),
         text("%+.1f ms", lateP.median - lateT.median));
     row("", "", text("decode alone: median %.1f, max %.1f ms", dec.median, dec.max),
