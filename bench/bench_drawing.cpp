@@ -2,11 +2,16 @@
 // and prints the frames painted per second, the drawing loop's yields per second
 // against its pace, the processor time per second, and how exactly the items kept
 // their times meanwhile (表示時間 100, 表示間隔 200), beside a run without drawing.
+// Then the same once more on a loaded machine: stress-ng keeps N processors busy
+// (8 unless told; 0 leaves the loaded run out), started and stopped here.
 //
-// Needs an X display (DISPLAY, e.g. an Xvfb); without one it runs offscreen and says so.
-#include "BenchSupport.h"
+// Needs an X display (DISPLAY, e.g. an Xvfb: bench/on_xvfb.sh); without one it runs
+// offscreen and says so.
+//
+// Usage: bench_drawing [seconds per kind] [--load N]
 #include "app/Navigator.h"
 #include "app/core/SetCore.h"
+#include "BenchSupport.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "platform/Coro.h"
@@ -17,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +45,52 @@ struct PaintCounter final : QObject
         if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
+};
+
+// Times each event the event loop hands out (not the ones sent from inside
+// another): while one runs, a timer that falls due waits for it.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    enum Class { Paint, TimerTick, Posted, Other, kClasses };
+    static constexpr const char *kClassNames[kClasses] = {"paint", "timer tick", "posted", "other"};
+    bool recording = false;
+    std::vector<double> ms[kClasses];
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || !recording) return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double t0 = monoMs();
+        const bool done = QApplication::notify(receiver, event);
+        const double t = monoMs() - t0;
+        --m_depth;
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+            ms[Paint].push_back(t);
+            break;
+        case QEvent::SockAct: // the runtime's timerfd
+        case QEvent::Timer:
+            ms[TimerTick].push_back(t);
+            break;
+        case QEvent::MetaCall: // work posted from a tick (a parked loop resumed)
+            ms[Posted].push_back(t);
+            break;
+        default:
+            ms[Other].push_back(t);
+        }
+        return done;
+    }
+    void reset()
+    {
+        for (auto &v : ms)
+            v.clear();
+    }
+
+private:
+    int m_depth = 0;
 };
 
 struct Kind
@@ -73,39 +126,28 @@ void addMessage(const Kind &kind)
                      {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(kind.step)}});
 }
 
-} // namespace
+const Kind kKinds[] = {
+    {"no drawing", u"2", u"0", u"0"}, // flashing at interval 0: the background stays still
+    {"spirals", u"0", u"0", u"254"},  {"spirals, gradation", u"0", u"2", u"10"},
+    {"circles", u"1", u"2", u"254"},  {"flashing (50 ms)", u"2", u"0", u"50"},
+};
+constexpr int kKindCount = int(std::size(kKinds));
 
-int main(int argc, char *argv[])
+// Plays every kind for the given time; the item timing p99 of each (the larger of
+// time on screen and gap), or an empty list when the display could not be made.
+std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, double seconds)
 {
-    const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!onX) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
-    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s\n",
-                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs);
-    if (!onX) std::printf("(no DISPLAY: offscreen; start an Xvfb for figures of a real screen)\n");
-
-    ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
-    setProgramEndHandler([](int) {});
-
-    const Kind kinds[] = {
-        {"no drawing", u"2", u"0", u"0"}, // flashing at interval 0: the background stays still
-        {"spirals", u"0", u"0", u"254"},  {"spirals, gradation", u"0", u"2", u"10"},
-        {"circles", u"1", u"2", u"254"},  {"flashing (50 ms)", u"2", u"0", u"50"},
-    };
+    std::vector<double> itemP99;
     std::printf("%-20s %9s %10s %8s %6s  %-26s %-26s\n", "kind", "frames/s", "yields/s", "pace",
                 "CPU", "on screen: median p99 max", "gap: median p99 max");
     double baseP99 = 0;
-    for (const Kind &kind : kinds) {
+    for (const Kind &kind : kKinds) {
         QTemporaryDir dir;
         QDir::setCurrent(dir.path());
         resetProgramVars();
         resetProgramEnded();
         dialogs.answers << Answer::Ok;
-        if (!DB_CHECK()) return 1;
+        if (!DB_CHECK()) return {};
         addMessage(kind);
 
         std::vector<double> shows, hides;
@@ -113,7 +155,7 @@ int main(int argc, char *argv[])
         PaintCounter counter;
         showVLQ_M();
         Form1 *f = VLQ_M();
-        if (!f) return 1;
+        if (!f) return {};
         f->installEventFilter(&counter);
         // The first item and the drawing begin a second after the load.
         double wall0 = 0, cpu0 = 0;
@@ -124,9 +166,12 @@ int main(int argc, char *argv[])
             cpu0 = cpuSeconds();
             yields0 = f->drawingYields();
             paints0 = counter.paints;
+            app.reset();
+            app.recording = true;
             QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
         });
         app.exec();
+        app.recording = false;
         const double wall = (monoMs() - wall0) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         const double yps = double(f->drawingYields() - yields0) / wall;
@@ -147,13 +192,109 @@ int main(int argc, char *argv[])
         std::printf("%-20s %9.1f %10.0f %8s %5.1f%%  %7.3f %7.3f %7.3f ms  %7.3f %7.3f %7.3f ms\n",
                     kind.name, fps, yps, paceText, 100.0 * cpu / wall, on.median, on.p99, on.max,
                     gap.median, gap.p99, gap.max);
+        // What a due timer may have waited for: the longest events of the pass.
+        std::printf("%-20s longest events:", "");
+        for (int c = 0; c < TimedApplication::kClasses; ++c) {
+            const Timing t = timing(app.ms[c]);
+            if (!app.ms[c].empty())
+                std::printf(" %s p99 %.2f max %.2f ms (%.0f/s);", TimedApplication::kClassNames[c],
+                            t.p99, t.max, double(app.ms[c].size()) / wall);
+        }
+        std::printf("\n");
+        itemP99.push_back(std::max(on.p99, gap.p99));
         if (baseP99 == 0)
-            baseP99 = std::max(on.p99, gap.p99);
+            baseP99 = itemP99.back();
         else
             std::printf("%-20s p99 of the item timing %+.3f ms against no drawing\n", "",
-                        std::max(on.p99, gap.p99) - baseP99);
+                        itemP99.back() - baseP99);
         std::fflush(stdout);
         QDir::setCurrent(QDir::tempPath());
     }
+    return itemP99;
+}
+
+// Keeps `workers` processors busy until stopped (and for at most `seconds`).
+class Load
+{
+public:
+    bool start(int workers, double seconds)
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("stress-ng"));
+        if (program.isEmpty()) return false;
+        m_p.setProgram(program);
+        m_p.setArguments({QStringLiteral("--cpu"), QString::number(workers),
+                          QStringLiteral("--timeout"), QString::number(int(seconds) + 30),
+                          QStringLiteral("--quiet")});
+        m_p.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_p.start();
+        return m_p.waitForStarted();
+    }
+    ~Load()
+    {
+        if (m_p.state() == QProcess::NotRunning) return;
+        m_p.terminate(); // stress-ng stops its workers on SIGTERM
+        if (!m_p.waitForFinished(10000)) m_p.kill();
+    }
+
+private:
+    QProcess m_p;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!onX) qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    double seconds = 10.0;
+    int workers = 8;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--load") == 0 && i + 1 < argc)
+            workers = std::max(0, std::atoi(argv[++i]));
+        else
+            seconds = std::max(1.0, std::atof(argv[i]));
+    }
+    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s\n",
+                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs);
+    if (!onX) std::printf("(no DISPLAY: offscreen; start an Xvfb for figures of a real screen)\n");
+
+    ScriptedDialogs dialogs;
+    setDialogService(&dialogs);
+    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
+    setProgramEndHandler([](int) {});
+
+    const std::vector<double> idle = runPass(app, dialogs, seconds);
+    if (idle.size() != std::size_t(kKindCount)) return 1;
+    if (workers == 0) return 0;
+
+    std::vector<double> loaded;
+    {
+        Load load;
+        if (!load.start(workers, kKindCount * (seconds + 1.5))) {
+            std::printf("\nno stress-ng (apt-get install stress-ng): the run on a loaded machine "
+                        "is left out\n");
+            return 0;
+        }
+        std::printf("\nthe same with stress-ng --cpu %d running:\n", workers);
+        std::fflush(stdout);
+        loaded = runPass(app, dialogs, seconds);
+    }
+    if (loaded.size() != std::size_t(kKindCount)) return 1;
+
+    std::printf("\nitem timing p99 while drawing, beside the same run without drawing (goal: "
+                "within +0.5 ms)\n");
+    std::printf("%-20s %28s %28s\n", "kind", "idle machine: p99 (diff)",
+                "loaded machine: p99 (diff)");
+    std::printf("%-20s %20.3f ms %27.3f ms\n", kKinds[0].name, idle[0], loaded[0]);
+    for (int k = 1; k < kKindCount; ++k)
+        std::printf("%-20s %12.3f ms (%+7.3f) %12.3f ms (%+7.3f)  %s\n", kKinds[k].name,
+                    idle[std::size_t(k)], idle[std::size_t(k)] - idle[0], loaded[std::size_t(k)],
+                    loaded[std::size_t(k)] - loaded[0],
+                    std::max(idle[std::size_t(k)] - idle[0], loaded[std::size_t(k)] - loaded[0]) <=
+                            0.5
+                        ? "met"
+                        : "NOT met");
     return 0;
 }

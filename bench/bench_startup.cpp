@@ -3,7 +3,16 @@
 // window. Each child runs under the offscreen platform and exits at its first
 // expose; wall time and ru_maxrss are taken from the parent.
 //
-// Usage: bench_startup [runs]   (default 30; the median is printed)
+// Then the same with a Velquin.MDB of 100 MB and of 1 GB (many component messages
+// and messages of 10,000 steps, about half of the file each), beside the bare window
+// alone and the bare window after SQLite itself ran the reads the start-up makes,
+// and the time of each of those statements on each file.
+//
+// Usage: bench_startup [runs] [--no-large]   (default 30 runs, a third of them with
+//                                             the large files; the median is printed)
+
+#include "BenchData.h"
+#include "StartupReads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,11 +25,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using vlq::bench::kStartupReads;
+using Read = vlq::bench::StartupRead;
 
 namespace {
 
@@ -37,6 +49,7 @@ struct Mode
     fs::path folder;
     bool removeDatabase; // before every run: start-up creates it
     std::vector<Sample> samples;
+    std::vector<std::string> args = {};
 };
 
 bool runOnce(const Mode &mode, Sample &out)
@@ -51,7 +64,11 @@ bool runOnce(const Mode &mode, Sample &out)
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(mode.program.c_str(), mode.program.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(mode.program.c_str())};
+        for (const std::string &a : mode.args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(mode.program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;
@@ -76,11 +93,87 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// ---- the large files
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Fills a copy of the default database with component messages and messages of
+// 10,000 steps, a chunk of each in turn, until the file holds `bytes`.
+bool fill(const fs::path &file, long long bytes)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+    bool ok = vlq::bench::execSql(db, "BEGIN");
+    long long parts = 0;
+    int groups = 0;
+    {
+        vlq::bench::BenchRows rows(db);
+        ok = ok && rows.ok();
+        const auto size = [&] {
+            sqlite3_stmt *q = nullptr;
+            sqlite3_prepare_v2(
+                db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1,
+                &q, nullptr);
+            long long n = 0;
+            if (sqlite3_step(q) == SQLITE_ROW) n = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+            return n;
+        };
+        while (ok && size() < bytes) {
+            for (int k = 0; ok && k < 5000; ++k)
+                ok = rows.addPart(parts++);
+            const std::string group = "大量" + std::to_string(groups++);
+            const std::string reading = rows.reading();
+            for (int k = 0; ok && k < 10000; ++k)
+                ok = rows.addStep(reading, group, k, parts);
+        }
+    }
+    ok = ok && vlq::bench::execSql(db, "COMMIT");
+    sqlite3_close(db);
+    if (ok)
+        std::printf("  %s: %.0f MB, %lld component messages, %d messages of 10,000 steps\n",
+                    file.parent_path().filename().c_str(), double(fs::file_size(file)) / 1e6,
+                    parts + 11, groups);
+    return ok;
+}
+
+// Median time of one statement on the file, read to its end, ms.
+double statementMs(const fs::path &file, const char *sql, int runs = 3)
+{
+    std::vector<double> t;
+    for (int run = 0; run < runs; ++run) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return -1;
+        const double t0 = nowMs();
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW) {
+            }
+        sqlite3_finalize(q);
+        t.push_back(nowMs() - t0);
+        sqlite3_close(db);
+    }
+    return median(t);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    int runs = 30;
+    bool large = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-large") == 0)
+            large = false;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     const fs::path velquin = here / "probe_startup";
     const fs::path bare = here / "probe_bare";
@@ -148,6 +241,107 @@ int main(int argc, char *argv[])
     const double worst = std::max({ms[1] / ms[0], ms[2] / ms[0], rss[1] / rss[0], rss[2] / rss[0]});
     std::printf("\ngoal: every ratio <= 1.30; worst %.2f (%s)\n", worst,
                 worst <= 1.30 ? "met" : "NOT met");
+
+    if (!large) {
+        fs::remove_all(root);
+        return 0;
+    }
+
+    // ---- the large files
+    const int bigRuns = std::max(3, runs / 3);
+    struct Size
+    {
+        const char *label;
+        long long bytes;
+    };
+    const Size sizes[] = {{"100 MB", 100'000'000LL}, {"1 GB", 1'000'000'000LL}};
+    std::printf("\nLarge files, made from the default database:\n");
+    std::fflush(stdout);
+    std::vector<Mode> big = {{"bare Qt Widgets window", bare, root / "bare", false, {}}};
+    for (const Size &size : sizes) {
+        const fs::path folder = root / size.label;
+        fs::create_directory(folder);
+        fs::copy_file(root / "existing" / "Velquin.MDB", folder / "Velquin.MDB");
+        if (!fill(folder / "Velquin.MDB", size.bytes)) {
+            std::fprintf(stderr, "bench_startup: the %s file could not be made\n", size.label);
+            fs::remove_all(root);
+            return 1;
+        }
+        big.push_back({"bare window + its reads", bare, folder, false, {}, {"--read"}});
+        big.push_back({"velquin", velquin, folder, false, {}});
+    }
+    for (const Mode &m : big) {
+        Sample s{};
+        if (!runOnce(m, s)) return 1;
+    }
+    for (int i = 0; i < bigRuns; ++i) {
+        for (Mode &m : big) {
+            Sample s{};
+            if (!runOnce(m, s)) return 1;
+            m.samples.push_back(s);
+        }
+    }
+    const auto medianOf = [](const Mode &m, bool time) {
+        std::vector<double> v;
+        for (const Sample &s : m.samples)
+            v.push_back(time ? s.ms : s.rssMiB);
+        return median(v);
+    };
+    const double bareMs = medianOf(big[0], true), bareRss = medianOf(big[0], false);
+    std::printf("\nStart-up to first expose with a large Velquin.MDB, median of %d runs\n"
+                "(the bare window alone: %.1f ms, %.1f MiB; the bare window after SQLite ran the\n"
+                "start-up's reads, without the page check, is the baseline of the reads)\n\n",
+                bigRuns, bareMs, bareRss);
+    std::printf("%-8s %-26s %10s %12s %12s %14s %7s\n", "file", "program", "wall ms", "/ bare",
+                "/ bare+reads", "peak RSS MiB", "/ bare");
+    double worstLarge = 0;
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const Mode &reads = big[1 + 2 * k], &v = big[2 + 2 * k];
+        const double readsMs = medianOf(reads, true), vMs = medianOf(v, true);
+        std::printf("%-8s %-26s %10.1f %12.2f %12s %14.1f %7.2f\n", sizes[k].label, reads.label,
+                    readsMs, readsMs / bareMs, "", medianOf(reads, false),
+                    medianOf(reads, false) / bareRss);
+        std::printf("%-8s %-26s %10.1f %12.2f %12.2f %14.1f %7.2f\n", sizes[k].label, v.label, vMs,
+                    vMs / bareMs, vMs / readsMs, medianOf(v, false), medianOf(v, false) / bareRss);
+        worstLarge = std::max(worstLarge, vMs / bareMs);
+    }
+    std::printf("\ngoal: velquin within 1.30 x the bare window with both files; worst %.2f (%s)\n",
+                worstLarge, worstLarge <= 1.30 ? "met" : "NOT met");
+
+    std::printf(
+        "\nWhere the start-up's time goes: each of its statements alone (SQLite, median of 3)\n");
+    std::printf("%-28s", "statement");
+    for (const Size &size : sizes)
+        std::printf(" %10s", size.label);
+    std::printf("\n");
+    for (const Read &r : kStartupReads) {
+        std::printf("%-28s", r.what);
+        for (const Size &size : sizes)
+            std::printf(" %7.1f ms", statementMs(root / size.label / "Velquin.MDB", r.sql));
+        std::printf("\n");
+    }
+
+    // For comparison: reads that do not grow with the file. The index is made last,
+    // as it changes the files.
+    const Read alternatives[] = {
+        {"header + schema", "SELECT count(*) FROM sqlite_master"},
+        {"layout test, no sort", "SELECT * FROM Velq12 LIMIT 1"},
+        {"any message, existence", "SELECT 1 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ <> '' LIMIT 1"},
+        {"index 暗示(ｸﾞﾙｰﾌﾟ,順番), once", "CREATE INDEX bench_steps ON 暗示 (ｸﾞﾙｰﾌﾟ, 順番)"},
+        {"step count, with it", "SELECT COUNT(*) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin'"},
+        {"first step, with it",
+         "SELECT ﾒｯｾｰｼﾞ,時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin' AND 順番 = '0000'"},
+    };
+    std::printf(
+        "\nThe same questions asked so that they do not grow with the file, for comparison\n");
+    for (const Read &r : alternatives) {
+        std::printf("%-28s", r.what);
+        const bool once = std::strncmp(r.sql, "CREATE", 6) == 0;
+        for (const Size &size : sizes)
+            std::printf(" %7.1f ms",
+                        statementMs(root / size.label / "Velquin.MDB", r.sql, once ? 1 : 3));
+        std::printf("\n");
+    }
 
     fs::remove_all(root);
     return 0;

@@ -1,0 +1,27 @@
+#pragma once
+
+// The statements Velquin's start-up runs on its database, in its order (the check
+// of the file, the display window's load of the message 'Velquin' of the default
+// settings), for bench_startup and its bare yardstick probe_bare.
+
+namespace vlq::bench {
+
+struct StartupRead
+{
+    const char *what;
+    const char *sql;
+    bool pageCheck; // looks at the file, reads no row the program uses
+};
+
+inline constexpr StartupRead kStartupReads[] = {
+    {"page check (quick_check)", "PRAGMA quick_check(1)", true},
+    {"layout test", "SELECT * FROM Velq12 ORDER BY 読み LIMIT 1", false},
+    {"settings row", "SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定", false},
+    {"any message", "SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ <> ''", false},
+    {"step count", "SELECT COUNT(*) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin'", false},
+    {"first step", "SELECT ﾒｯｾｰｼﾞ,時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin' AND 順番 = '0000'",
+     false},
+    {"component message", "SELECT * FROM Velq12 WHERE ﾀｲﾄﾙ = 'Velquin_100'", false},
+};
+
+} // namespace vlq::bench
