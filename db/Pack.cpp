@@ -6,6 +6,7 @@
 #include "platform/TextRules.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -129,6 +130,68 @@ ImportResult importWithDialogs(const QString &packFile, const QString &databaseF
     // After 中止 the user knows already that nothing happened.
     if (r.status != ImportResult::Status::Cancelled) MsgBox(r.text);
     return r;
+}
+
+namespace {
+QString packFilter()
+{
+    return QStringLiteral("ﾊﾟｯｸ (*%1)").arg(QString::fromUtf16(kExtension));
+}
+
+bool isPackName(const QString &file)
+{
+    return file.endsWith(QString::fromUtf16(kExtension), Qt::CaseInsensitive);
+}
+} // namespace
+
+QString suggestedFileName(const QString &message)
+{
+    QString name = trimBlanks(message);
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name = QStringLiteral("message");
+    return name + QString::fromUtf16(kExtension);
+}
+
+std::optional<ExportResult> exportToChosenFile(const QString &databaseFile, const QString &message)
+{
+    const QString start =
+        QFileInfo(databaseFile).absoluteDir().filePath(suggestedFileName(message));
+    std::optional<QString> file =
+        FileName(FileBox::Save, QStringLiteral("書き出し"), start, packFilter());
+    if (!file || file->isEmpty()) return std::nullopt;
+    if (!isPackName(*file)) *file += QString::fromUtf16(kExtension);
+    ExportOptions options;
+    if (QFileInfo::exists(*file)) {
+        if (MsgBox(QStringLiteral("%1はすでにあります｡置き換えますか?")
+                       .arg(text::shownName(QFileInfo(*file).fileName())),
+                   Buttons::OkCancel, QStringLiteral("書き出し")) != Answer::Ok)
+            return std::nullopt;
+        options.replace = true;
+    }
+    return exportWithDialogs(databaseFile, message, *file, options);
+}
+
+std::optional<ImportResult> importChosenFile(const QString &databaseFile)
+{
+    const std::optional<QString> file =
+        FileName(FileBox::Open, QStringLiteral("読み込み"), QFileInfo(databaseFile).absolutePath(),
+                 packFilter());
+    if (!file || file->isEmpty()) return std::nullopt;
+    return importWithDialogs(*file, databaseFile);
+}
+
+QStringList droppedPacks(const QList<QUrl> &urls)
+{
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile() || !isPackName(url.toLocalFile())) return {};
+        files << url.toLocalFile();
+    }
+    return files;
 }
 
 } // namespace vlq::pack

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -152,5 +153,17 @@ Clash askClash(const Clashes &clashes);
 ExportResult exportWithDialogs(const QString &databaseFile, const QString &message,
                                const QString &packFile, const ExportOptions &options = {});
 ImportResult importWithDialogs(const QString &packFile, const QString &databaseFile);
+
+// The window's menu: the file asked for through the dialog service (a pack named
+// after the message, in the database's folder; an existing file replaced only when
+// the user says so), then as above. nullopt when the user cancelled the file box or
+// the replacement.
+std::optional<ExportResult> exportToChosenFile(const QString &databaseFile, const QString &message);
+std::optional<ImportResult> importChosenFile(const QString &databaseFile);
+
+// A file name for the message's pack: the characters a file name may not hold as "_".
+QString suggestedFileName(const QString &message);
+// The local pack files of a drop; empty when any of them is something else.
+QStringList droppedPacks(const QList<QUrl> &urls);
 
 } // namespace vlq::pack

@@ -35,6 +35,12 @@ int DialogService::choiceBox(const QString &, const QStringList &, const QString
     return -1;
 }
 
+std::optional<QString> DialogService::fileBox(FileBox, const QString &, const QString &,
+                                              const QString &)
+{
+    return std::nullopt;
+}
+
 QString applicationTitle() { return QStringLiteral("Velquin"); }
 
 void setDefaultDialogService(DialogService *service) { g_default = service; }
@@ -65,6 +71,12 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title,
 int ChoiceBox(const QString &text, const QStringList &answers, const QString &title)
 {
     return dialogs().choiceBox(text, answers, title.isEmpty() ? applicationTitle() : title);
+}
+
+std::optional<QString> FileName(FileBox kind, const QString &title, const QString &start,
+                                const QString &filter)
+{
+    return dialogs().fileBox(kind, title.isEmpty() ? applicationTitle() : title, start, filter);
 }
 
 } // namespace vlq

@@ -3,7 +3,9 @@
 #include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
+#include "db/Pack.h"
 #include "db/Parts.h"
+#include "db/Schema.h"
 #include "db/Settings.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
@@ -13,7 +15,12 @@
 #include "widgets/ReadOnlyGrid.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 namespace vlq {
@@ -231,6 +238,106 @@ Form9_0::Form9_0() : ChildScreen(kDesign, kControls, kHelp)
     connect(Command5, &QPushButton::clicked, this, &Form9_0::Command5_Click);
     connect(Command3, &QPushButton::clicked, this, &Form9_0::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form9_0::Command4_Click);
+
+    m_packMenu = new QMenu(this);
+    m_exportAction = m_packMenu->addAction(QStringLiteral("書き出し…"));
+    QAction *import = m_packMenu->addAction(QStringLiteral("読み込み…"));
+    connect(m_exportAction, &QAction::triggered, this, &Form9_0::Export_Click);
+    connect(import, &QAction::triggered, this, &Form9_0::Import_Click);
+    setAcceptDrops(true);
+}
+
+bool Form9_0::eventFilter(QObject *watched, QEvent *event)
+{
+    // The help click stays the help box (the screen's filter below); any other right
+    // press on the message list opens its menu, at once, as the press arrives.
+    if (watched == List2->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::RightButton && !isHelpClick(*press)) {
+            openPackMenu(press->position().toPoint());
+            return true;
+        }
+    }
+    if ((watched == List2 || watched == List2->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        // The menu key opens it at the chosen message; the request that follows a
+        // right press finds it open already.
+        if (request->reason() != QContextMenuEvent::Mouse) {
+            const QListWidgetItem *item = List2->currentItem();
+            openPackMenu(item ? List2->visualItemRect(item).center() : QPoint(0, 0));
+        }
+        return true;
+    }
+    return ChildScreen::eventFilter(watched, event);
+}
+
+void Form9_0::openPackMenu(const QPoint &pos)
+{
+    const QListWidgetItem *under = List2->itemAt(pos);
+    m_exportMessage = under ? trimBlanks(under->text()) : selectedText(List2);
+    m_exportAction->setEnabled(!m_exportMessage.isEmpty());
+    m_packMenu->popup(List2->viewport()->mapToGlobal(pos));
+}
+
+void Form9_0::Export_Click()
+{
+    if (m_exportMessage.isEmpty()) return;
+    pack::exportToChosenFile(DB_FILE, m_exportMessage);
+}
+
+void Form9_0::Import_Click()
+{
+    const auto r = pack::importChosenFile(DB_FILE);
+    if (r && r->status == pack::ImportResult::Status::Imported) showImported(r->message);
+}
+
+void Form9_0::importPacks(const QStringList &files)
+{
+    QString last;
+    for (const QString &file : files) {
+        const pack::ImportResult r = pack::importWithDialogs(file, DB_FILE);
+        if (r.status == pack::ImportResult::Status::Imported) last = r.message;
+        if (r.status == pack::ImportResult::Status::Cancelled) break;
+    }
+    if (!last.isEmpty()) showImported(last);
+}
+
+void Form9_0::showImported(const QString &message)
+{
+    G.CUR_MES = message;
+    Form_Load();
+}
+
+void Form9_0::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !pack::droppedPacks(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form9_0::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !pack::droppedPacks(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form9_0::dropEvent(QDropEvent *event)
+{
+    const QStringList files = event->mimeData()->hasUrls()
+                                  ? pack::droppedPacks(event->mimeData()->urls())
+                                  : QStringList();
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The questions come once the drop is over, not while the source waits for its end.
+    QMetaObject::invokeMethod(
+        this, [this, files] { importPacks(files); }, Qt::QueuedConnection);
 }
 
 QString Form9_0::selectedText(QListWidget *list) const

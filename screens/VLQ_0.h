@@ -6,8 +6,10 @@
 #include "widgets/ChildScreen.h"
 #include "widgets/ChoiceList.h"
 
+class QAction;
 class QCheckBox;
 class QListWidget;
+class QMenu;
 class QPushButton;
 
 namespace vlq {
@@ -32,6 +34,8 @@ public:
     void Command5_Click(); // ﾒﾝﾃﾅﾝｽ (message)
     void Command3_Click(); // ﾒﾝﾃﾅﾝｽ (component message)
     void Command4_Click(); // ｽｹｼﾞｭｰﾘﾝｸﾞ
+    void Export_Click();   // the message list's menu: 書き出し…
+    void Import_Click();   // 読み込み…
 
     ChoiceList *List1;
     ChoiceList *List2;
@@ -39,10 +43,26 @@ public:
     QCheckBox *Check1;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
+    // The menu of the message list at pos (viewport coordinates): its export takes
+    // the message under pos, else the chosen one.
+    void openPackMenu(const QPoint &pos);
+    void importPacks(const QStringList &files);
+    // The lists again, the message as stored chosen.
+    void showImported(const QString &message);
     void refreshGrid();
     void selectStep(const QString &order);
     QString selectedText(QListWidget *list) const;
+
+    QMenu *m_packMenu;
+    QAction *m_exportAction;
+    QString m_exportMessage; // the message that 書き出し… takes
 };
 
 } // namespace vlq

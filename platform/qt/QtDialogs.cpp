@@ -3,6 +3,7 @@
 #include "platform/Runtime.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -77,6 +78,19 @@ int QtDialogs::choiceBox(const QString &text, const QStringList &answers, const 
     if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton *>(buttons.last()));
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
+}
+
+std::optional<QString> QtDialogs::fileBox(FileBox kind, const QString &title, const QString &start,
+                                          const QString &filter)
+{
+    TicksPaused paused;
+    QFileDialog box(QApplication::activeWindow(), title, start, filter);
+    box.setAcceptMode(kind == FileBox::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    box.setFileMode(kind == FileBox::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Qt's own question about an existing file is no box of this service: the caller asks.
+    box.setOption(QFileDialog::DontConfirmOverwrite);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+    return box.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title,

@@ -13,6 +13,8 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
     int choiceBox(const QString &text, const QStringList &answers, const QString &title) override;
+    std::optional<QString> fileBox(FileBox kind, const QString &title, const QString &start,
+                                   const QString &filter) override;
 };
 
 // Loads Qt's own Japanese translation, so that the standard buttons read

@@ -28,6 +28,15 @@ int ScriptedDialogs::choiceBox(const QString &text, const QStringList &answers,
     return chosen >= 0 && chosen < answers.size() ? chosen : -1;
 }
 
+std::optional<QString> ScriptedDialogs::fileBox(FileBox kind, const QString &title,
+                                                const QString &start, const QString &)
+{
+    Shown s{false, start, title, kind == FileBox::Open ? Buttons::Ok : Buttons::OkCancel};
+    s.file = true;
+    shown.append(s);
+    return files.isEmpty() ? std::nullopt : files.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;
