@@ -1,9 +1,9 @@
 #include "db/Database.h"
 
+#include "db/ReadingOrder.h"
 #include "db/Schema.h"
 #include "platform/TextRules.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -56,20 +56,11 @@ std::atomic<int> g_busyTimeoutMs{Database::kBusyTimeoutMs};
     throw SqlError(engineReason(e), e.nativeErrorCode());
 }
 
-// Japanese order for readings: the locale's collation, then the code points, so
-// that equal-sounding readings still have a stable order.
+// The engine's JA collation: the readings' Japanese order.
 int compareJapanese(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    const QStringView va(static_cast<const QChar *>(a), lenA / 2);
-    const QStringView vb(static_cast<const QChar *>(b), lenB / 2);
-    const int r = collator.compare(va, vb);
-    if (r != 0) return r;
-    return va.compare(vb);
+    return compareReadings(QStringView(static_cast<const QChar *>(a), lenA / 2),
+                           QStringView(static_cast<const QChar *>(b), lenB / 2));
 }
 
 sqlite3 *handleOf(const QSqlDatabase &db)
@@ -344,6 +335,26 @@ QString fieldText(const QSqlRecord &row, const QString &column)
 double fieldNumber(const QSqlRecord &row, const QString &column)
 {
     return textToNumber(fieldText(row, column));
+}
+
+long long rowCount(Database &db, const QString &table)
+{
+    const auto rows = db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table +
+                                QStringLiteral(" ;"));
+    return rows.isEmpty() ? 0 : roundHalfEven(fieldNumber(rows.first(), QStringLiteral("CNT")));
+}
+
+bool hasRows(Database &db, const QString &table)
+{
+    // Stops at the first row: a click must not read the whole table.
+    const auto rows = db.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + table +
+                                QStringLiteral(") AS ANY_ROW ;"));
+    return !rows.isEmpty() && rows.first().value(0).toLongLong() != 0;
+}
+
+void readSchema(Database &db)
+{
+    db.select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"));
 }
 
 bool isNotADatabase(const QSqlError &error)

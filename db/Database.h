@@ -132,6 +132,13 @@ QString fieldText(const QSqlRecord &row, const QString &column);
 // The leading number of a column's text, as the stored numbers are read (no number: 0).
 double fieldNumber(const QSqlRecord &row, const QString &column);
 
+// The rows of a table (a name of db/Tables.h, never from input). Throws SqlError.
+long long rowCount(Database &db, const QString &table);
+// Whether a table holds a row at all; reads at most one. Throws SqlError.
+bool hasRows(Database &db, const QString &table);
+// Reads the schema, which fails busy while another program holds the file. Throws SqlError.
+void readSchema(Database &db);
+
 // True when the engine reports that the file is not a database or is damaged.
 bool isNotADatabase(const QSqlError &error);
 

@@ -1,14 +1,92 @@
 #include "db/Messages.h"
 
 #include "db/Database.h"
+#include "db/ReadingOrder.h"
 #include "db/Tables.h"
 #include "platform/TextRules.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace vlq {
 
 QString orderText(long long n)
 {
     return QString::number(n).rightJustified(4, u'0').right(4);
+}
+
+QList<StepRow> stepsOf(Database &db, const QString &group)
+{
+    QList<StepRow> steps;
+    const auto rows = db.selectTexts(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
+                                         QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
+                                     {group});
+    steps.reserve(rows.size());
+    for (const QStringList &r : rows)
+        steps.append({r.value(0), r.value(1), r.value(2)});
+    return steps;
+}
+
+std::optional<StepRow> stepAt(Database &db, const QString &group, const QString &order)
+{
+    const auto rows = db.selectTexts(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
+                                         QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
+                                     {group, order});
+    if (rows.isEmpty()) return std::nullopt;
+    const QStringList &r = rows.first();
+    return StepRow{r.value(0), r.value(1), r.value(2)};
+}
+
+QList<MessageListRow> messageList(Database &db)
+{
+    // Each message once, also where its steps disagree about the reading. The
+    // order is the program's: a key per row, not a collation call per comparison.
+    const auto rows = db.selectTexts(
+        QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み), ｸﾞﾙｰﾌﾟ, MIN(ｸﾞﾙｰﾌﾟ読み) IS NULL, ｸﾞﾙｰﾌﾟ IS NULL FROM ") +
+        T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ ;"));
+    struct Keyed
+    {
+        bool noReading, noName;
+        ReadingKey reading, name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(rows.size()));
+    for (const QStringList &r : rows)
+        keyed.push_back({r.value(2) == QStringLiteral("1"), r.value(3) == QStringLiteral("1"),
+                         readingKey(r.value(0)), readingKey(r.value(1))});
+    // As the engine orders them: a missing value first, then by the collation.
+    const auto less = [](bool noA, const ReadingKey &a, bool noB, const ReadingKey &b) {
+        if (noA != noB) return noA ? -1 : 1;
+        return noA ? 0 : compareReadings(a, b);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        const int r = less(a.noReading, a.reading, b.noReading, b.reading);
+        if (r != 0) return r < 0;
+        return less(a.noName, a.name, b.noName, b.name) < 0;
+    });
+    QList<MessageListRow> list;
+    list.reserve(qsizetype(keyed.size()));
+    for (const Keyed &k : keyed)
+        list.append({k.reading.text, k.name.text});
+    return list;
+}
+
+std::optional<QString> messageReading(Database &db, const QString &group)
+{
+    // The first row is the one used: the others are not read.
+    const auto rows = db.selectTexts(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + T_MES +
+                                         QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
+                                     {group});
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first().value(0);
+}
+
+bool messageExists(Database &db, const QString &group)
+{
+    return !db.selectTexts(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
+                               QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
+                           {group})
+                .isEmpty();
 }
 
 long long stepCount(Database &db, const QString &group)

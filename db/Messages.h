@@ -3,9 +3,11 @@
 // Changes of the message table 暗示: the steps of one message and whole
 // messages. Each change is one transaction: it happens whole or not at all.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 
 namespace vlq {
 
@@ -16,6 +18,36 @@ inline constexpr int kMaxSteps = 10000;
 
 // The four-digit 順番 of n: the last four characters of "0000" and n.
 QString orderText(long long n);
+
+// One step of a message, its texts as stored.
+struct StepRow
+{
+    QString order; // 順番
+    QString part;  // ﾒｯｾｰｼﾞ: the component message's title
+    QString time;  // 時間
+};
+
+// The steps of a message in their order (what the step grid shows).
+QList<StepRow> stepsOf(Database &db, const QString &group);
+
+// The step of that 順番 (nullopt when there is none). Its texts are as stored.
+std::optional<StepRow> stepAt(Database &db, const QString &group, const QString &order);
+
+// A message of the list: its reading (the least of its steps') and its name, as stored.
+struct MessageListRow
+{
+    QString reading;
+    QString name;
+};
+
+// Each message once, in the Japanese order of the reading, then of the name.
+QList<MessageListRow> messageList(Database &db);
+
+// The reading of the message's first row found (nullopt when it has no step).
+std::optional<QString> messageReading(Database &db, const QString &group);
+
+// Whether the message has a step.
+bool messageExists(Database &db, const QString &group);
 
 // Inserts a step after the step `after` (or after the last one, when `after`
 // lies beyond it); the later steps move down by one. Returns the new step's 順番.

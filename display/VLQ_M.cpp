@@ -3,7 +3,9 @@
 #include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/Messages.h"
-#include "db/Schema.h"
+#include "db/Parts.h"
+#include "db/Schedule.h"
+#include "db/Settings.h"
 #include "display/logic/ScheduleMatch.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
@@ -16,6 +18,7 @@
 #include "platform/qt/QtWavePlayer.h"
 #include "widgets/Navigation.h"
 #include "widgets/PictureBox.h"
+#include "widgets/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>
@@ -33,31 +36,15 @@ namespace {
 
 std::function<void(bool)> g_itemObserver;
 
-QColor vbColor(long long value)
-{
-    const auto v = static_cast<unsigned long long>(value);
-    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
-}
-
 // Whether the message table holds a message. One that cannot be read counts as
 // holding one: the usual load then reports or repairs it.
 bool anyMessage()
 {
-    auto db = Database::open(DB_FILE);
-    if (!db)
-        return true;
     try {
-        return messageCount(*db) > 0;
+        return messageCount(*openProgramDatabase()) > 0;
     } catch (const SqlError &) {
         return true;
     }
-}
-
-// A component message is read with all of its columns, in their stored order.
-QString partsQuery()
-{
-    return schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + T_PARTS +
-           QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
 }
 
 // A caption's head and tail around the version and the current date and time.
@@ -80,15 +67,6 @@ public:
 private:
     int &m_count;
 };
-
-double screenTwips(bool width)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QRect r = screen->geometry();
-    return Twips::fromPx(width ? r.width() : r.height());
-}
 
 } // namespace
 
@@ -186,12 +164,6 @@ void Form1::startFresh()
 
 // ---- geometry
 
-namespace {
-// The stored twips while the window still has the pixels they gave it; a user's move
-// or resize reads back from the pixels. So a saved 5000 stays 5000, not 4995.
-double keptTwips(double stored, int px) { return Twips::toPx(stored) == px ? stored : Twips::fromPx(px); }
-} // namespace
-
 double Form1::Left() const { return keptTwips(m_outerLeft, frameGeometry().x()); }
 double Form1::Top() const { return keptTwips(m_outerTop, frameGeometry().y()); }
 double Form1::Width() const { return keptTwips(m_outerWidth, frameGeometry().width()); }
@@ -206,17 +178,7 @@ void Form1::setOuterGeometry(double left, double top, double width, double heigh
     m_outerWidth = width;
     m_outerHeight = height;
     move(Twips::toPx(left), Twips::toPx(top));
-    resize(clientFor(width, height));
-}
-
-QSize Form1::clientFor(double outerWidth, double outerHeight) const
-{
-    // A stored size may be anything: at most the screen's free area, at least the
-    // minimum size. What is shown is what Width() and Height() read back and save.
-    QSize outer(Twips::toPx(outerWidth), Twips::toPx(outerHeight));
-    if (const QScreen *s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
-    const QSize frame = frameGeometry().size() - size();
-    return (outer - frame).expandedTo(minimumSize());
+    resize(clientFor(*this, width, height));
 }
 
 void Form1::applyGeometry(QWidget *w, const TwipsGeometry &g)
@@ -314,21 +276,19 @@ bool Form1::Form_Load()
 
 bool Form1::loadAndStart()
 {
-    QSqlRecord row;
+    SettingsRow row;
     {
-        std::unique_ptr<Database> db;
+        auto db = openOrSay();
+        if (!db) return false;
+        std::optional<SettingsRow> stored;
+        bool busy = false;
         try {
-            db = openProgramDatabase();
+            stored = readSettings(*db, T_SET);
         } catch (const SqlError &e) {
-            MsgBox(e.text());
-            return false;
+            busy = e.busy();
         }
-        QList<QSqlRecord> rows;
-        QSqlError error;
-        const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
-                            T_SET + QStringLiteral(" ;");
-        if (!db->trySelect(sql, {}, &rows, &error) || rows.isEmpty()) {
-            if (isBusy(error)) {
+        if (!stored) {
+            if (busy) {
                 waitToLoad();
                 return true;
             }
@@ -337,24 +297,23 @@ bool Form1::loadAndStart()
             endProgram(1);
             return false;
         }
-        row = rows.first();
+        row = *stored;
     }
 
     // A load that waited for another program keeps the place the window has by now.
     if (!m_placed) {
         m_placed = true;
         G.SUSPEND_FLAG = 1;
-        double left = fieldNumber(row, QStringLiteral("S_LEFT"));
-        double top = fieldNumber(row, QStringLiteral("S_TOP"));
+        double left = textToNumber(row.left);
+        double top = textToNumber(row.top);
         if (left < 0 || left > screenTwips(true)) left = 0;
         if (top < 0 || top > screenTwips(false)) top = 0;
-        setOuterGeometry(left, top, fieldNumber(row, QStringLiteral("WIDTH")),
-                         fieldNumber(row, QStringLiteral("HEIGHT")));
+        setOuterGeometry(left, top, textToNumber(row.width), textToNumber(row.height));
         G.SUSPEND_FLAG = 0;
     }
 
-    G.SCHEDULE_MODE = fieldNumber(row, QStringLiteral("SCHEDULE"));
-    G.CUR_MES = fieldText(row, QStringLiteral("MES"));
+    G.SCHEDULE_MODE = textToNumber(row.schedule);
+    G.CUR_MES = row.mes;
     if (!anyMessage()) {
         // Nothing can play, now or by the schedule: an empty window, no error boxes.
         MMControl1->open();
@@ -405,14 +364,12 @@ bool Form1::databaseHeldElsewhere()
     try {
         auto db = openProgramDatabase();
         db->setBusyTimeout(0);
-        QSqlError error;
-        if (!db->trySelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"), {}, nullptr,
-                           &error) &&
-            isBusy(error)) {
+        readSchema(*db);
+    } catch (const SqlError &e) {
+        if (e.busy()) {
             noteDatabaseBusy(true);
             return true;
         }
-    } catch (const SqlError &) {
         // A file that cannot be opened is the load's to report.
     }
     return false;
@@ -492,15 +449,8 @@ void Form1::resizeEvent(QResizeEvent *)
 
 void Form1::fitFrame()
 {
-    // The frame's size is known only once the window is on screen (with a window
-    // manager, a little later still); the stored size is the outer one.
-    if (m_frameFitted || !isVisible())
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0)
-        return;
-    m_frameFitted = true;
-    resize(clientFor(m_outerWidth, m_outerHeight));
+    // The stored size is the outer one, the frame included.
+    if (!m_frameFitted) m_frameFitted = vlq::fitFrame(*this, m_outerWidth, m_outerHeight);
 }
 
 void Form1::moveEvent(QMoveEvent *) { fitFrame(); }
@@ -525,10 +475,8 @@ void Form1::Form_Unload()
     m_host.drain();
     try {
         auto db = openProgramDatabase();
-        db->exec(QStringLiteral("UPDATE ") + T_SET +
-                     QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
-                 {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
-                  numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
+        storeWindowPlace(*db, T_SET, roundHalfEven(Left()), roundHalfEven(Top()),
+                         roundHalfEven(Width()), roundHalfEven(Height()));
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
         showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
@@ -547,16 +495,12 @@ void Form1::Command2_Click()
     // The settings could not be opened while another program holds the database:
     // say so, and go on playing.
     try {
-        auto db = openProgramDatabase();
-        QSqlError error;
-        if (!db->trySelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"), {}, nullptr,
-                           &error) &&
-            isBusy(error)) {
-            showDbError(QStringLiteral("設定画面を開けませんでした"),
-                        SqlError(engineReason(error), error.nativeErrorCode()));
+        readSchema(*openProgramDatabase());
+    } catch (const SqlError &e) {
+        if (e.busy()) {
+            showDbError(QStringLiteral("設定画面を開けませんでした"), e);
             return;
         }
-    } catch (const SqlError &) {
         // The frame's load reports a file it cannot open.
     }
     G.SUSPEND_FLAG = 1;
@@ -581,7 +525,13 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
         }
         // A missing file is reported by the component message load below; any other
         // failure would repeat at every start, so the user is told its cause.
-        if (Database::open(DB_FILE)) {
+        bool opens = true;
+        try {
+            openProgramDatabase();
+        } catch (const SqlError &) {
+            opens = false;
+        }
+        if (opens) {
             MsgBox(databaseFailureText(e.text()));
             endProgram(1);
             return;
@@ -602,26 +552,25 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
         return; // the component message load says so
     }
     const QString step = STR_RIGHT(QStringLiteral("0000") + QString::number(CNT), 4);
-    QList<QSqlRecord> rows;
-    QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾒｯｾｰｼﾞ,時間 FROM ") + T_MES +
-                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? AND 順番 = ? ;"),
-                       {GRP, step}, &rows, &error)) {
-        if (isBusy(error)) {
+    std::optional<StepRow> found;
+    try {
+        found = stepAt(*db, GRP, step);
+    } catch (const SqlError &e) {
+        if (e.busy()) {
             m_loadBusy = true;
             noteDatabaseBusy(true);
         } else {
-            MsgBox(databaseFailureText(engineReason(error)));
+            MsgBox(databaseFailureText(e.text()));
         }
         return;
     }
-    if (rows.isEmpty()) {
+    if (!found) {
         MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + GRP + QStringLiteral(">") + QStringLiteral("順番<") + step +
                QStringLiteral(">がありません"));
         return;
     }
-    MSG = fieldText(rows.first(), QStringLiteral("ﾒｯｾｰｼﾞ"));
-    INTV = fieldNumber(rows.first(), QStringLiteral("時間"));
+    MSG = trimBlanks(found->part);
+    INTV = textToNumber(trimBlanks(found->time));
 }
 
 void Form1::VLQ_SEL_2(const QString &title)
@@ -637,47 +586,48 @@ void Form1::VLQ_SEL_2(const QString &title)
     G.SUSPEND_FLAG = 0;
 
     {
-        std::unique_ptr<Database> db;
-        try {
-            db = openProgramDatabase();
-        } catch (const SqlError &e) {
-            MsgBox(e.text());
+        auto db = openOrSay();
+        if (!db) {
             endProgram(1);
             return;
         }
-        QList<QSqlRecord> rows;
-        QSqlError error;
-        if (!db->trySelect(partsQuery(), {title}, &rows, &error)) {
+        std::optional<PartRow> found;
+        bool read = true;
+        try {
+            found = findPart(*db, title);
+        } catch (const SqlError &e) {
+            read = false;
             // Held by another program: the previous settings stay, the caller tries again.
-            if (isBusy(error)) {
+            if (e.busy()) {
                 m_loadBusy = true;
                 noteDatabaseBusy(true);
             } else {
-                MsgBox(databaseFailureText(engineReason(error)));
+                MsgBox(databaseFailureText(e.text()));
             }
-        } else if (rows.isEmpty()) {
+        }
+        if (read && !found) {
             MsgBox(QStringLiteral("Velqﾚｺｰﾄﾞがありません､又は選択されていません"));
-        } else {
-            const QSqlRecord &r = rows.first();
-            G.PART_TITLE = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
-            G.TEXT_SIZE_MIN = fieldNumber(r, QStringLiteral("文字ｻｲｽﾞMIN"));
-            G.TEXT_SIZE_MAX = fieldNumber(r, QStringLiteral("文字ｻｲｽﾞMAX"));
-            G.SHOW_INTERVAL = fieldNumber(r, QStringLiteral("表示間隔"));
-            G.SHOW_TIME = fieldNumber(r, QStringLiteral("表示時間"));
+        } else if (found) {
+            const PartRow &r = *found;
+            G.PART_TITLE = r.title;
+            G.TEXT_SIZE_MIN = textToNumber(r.sizeMin);
+            G.TEXT_SIZE_MAX = textToNumber(r.sizeMax);
+            G.SHOW_INTERVAL = textToNumber(r.interval);
+            G.SHOW_TIME = textToNumber(r.time);
             for (std::size_t i = 0; i < 5; ++i)
-                G.COLORS[i] = roundHalfEven(fieldNumber(r, schema::colorColumn(int(i))));
+                G.COLORS[i] = roundHalfEven(textToNumber(r.colors.at(i)));
             for (std::size_t i = 0; i < 20; ++i) {
-                G.ITEM_TEXT[i] = fieldText(r, schema::itemColumn(int(i)));
-                G.ITEM_IS_PICTURE[i] = fieldText(r, schema::pictureColumn(int(i)));
-                G.ITEM_WIDTH[i] = fieldNumber(r, schema::widthColumn(int(i)));
-                G.ITEM_HEIGHT[i] = fieldNumber(r, schema::heightColumn(int(i)));
+                G.ITEM_TEXT[i] = r.items.at(i);
+                G.ITEM_IS_PICTURE[i] = r.pictures.at(i);
+                G.ITEM_WIDTH[i] = textToNumber(r.widths.at(i));
+                G.ITEM_HEIGHT[i] = textToNumber(r.heights.at(i));
             }
-            G.DISC_KIND = fieldText(r, QStringLiteral("ﾃﾞｨｽｸ種別"));
-            G.SOUND_FILE = fieldText(r, QStringLiteral("音"));
-            G.SOUND_INTERVAL = fieldText(r, QStringLiteral("演奏間隔"));
-            G.SPIRAL_GRADATION = fieldText(r, QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"));
-            G.GRADATION_STEP = fieldText(r, QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"));
-            G.MESSAGE_GRADATION = fieldText(r, QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ"));
+            G.DISC_KIND = r.discKind;
+            G.SOUND_FILE = r.sound;
+            G.SOUND_INTERVAL = r.soundInterval;
+            G.SPIRAL_GRADATION = r.spiralGradation;
+            G.GRADATION_STEP = r.gradationStep;
+            G.MESSAGE_GRADATION = r.messageGradation;
         }
     }
 
@@ -867,26 +817,25 @@ bool Form1::loadSchedule()
     } catch (const SqlError &) {
         return true; // no entries: the first check leaves the display idle
     }
-    QList<QSqlRecord> rows;
-    QSqlError error;
-    if (!db->trySelect(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
-                           QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;"),
-                       {}, &rows, &error)) {
-        if (isBusy(error)) return false; // read again when the lock goes
+    QList<ScheduleRow> rows;
+    try {
+        rows = titledSchedule(*db);
+    } catch (const SqlError &e) {
+        if (e.busy()) return false; // read again when the lock goes
         // The user learns why nothing is scheduled; the display stays idle.
-        MsgBox(databaseFailureText(engineReason(error)));
+        MsgBox(databaseFailureText(e.text()));
         return true;
     }
     std::size_t i = 0;
-    for (const QSqlRecord &r : rows) {
+    for (const ScheduleRow &r : rows) {
         if (i >= G.SCHED_TITLE.size())
             break;
-        const QString title = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
+        const QString title = trimBlanks(r.title);
         if (title.isEmpty())
             continue; // a title of blanks would end the entries that follow it
         G.SCHED_TITLE[i] = title;
-        G.SCHED_START[i] = fieldText(r, QStringLiteral("開始"));
-        G.SCHED_END[i] = fieldText(r, QStringLiteral("終了"));
+        G.SCHED_START[i] = trimBlanks(r.start);
+        G.SCHED_END[i] = trimBlanks(r.end);
         ++i;
     }
     return true;

@@ -121,7 +121,6 @@ private:
     void flushDirty();
     void flashBackground();
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
-    QSize clientFor(double outerWidth, double outerHeight) const; // pixels
     void setLabel1(const TwipsGeometry &g);
     void setPicture1(const TwipsGeometry &g);
     void hideItems();

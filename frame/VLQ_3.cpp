@@ -2,7 +2,8 @@
 
 #include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "db/Schema.h"
+#include "db/Messages.h"
+#include "db/Schedule.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/TextRules.h"
 #include "widgets/Navigation.h"
@@ -158,14 +159,8 @@ void Vlq3Form::Form_Load()
     List1->clear();
     try {
         // Each message once, also where its steps disagree about the reading.
-        const auto rows = openProgramDatabase()->select(
-            QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
-            QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
-            schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
-            QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") + QString::fromUtf16(schema::kJapaneseCollation) +
-            QStringLiteral(" ;"));
-        for (const QSqlRecord &row : rows)
-            List1->addItem(fieldText(row, QStringLiteral("ｸﾞﾙｰﾌﾟ")));
+        for (const MessageListRow &row : messageList(*openProgramDatabase()))
+            List1->addItem(trimBlanks(row.name));
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞの一覧を読めませんでした"), e);
     }
@@ -184,7 +179,10 @@ void Vlq3Form::VLQ_3_DISP()
                                     {QStringLiteral("開始"), 1700},
                                     {QStringLiteral("終了"), 1700}};
     try {
-        DBGrid1->bind(scheduleGridSql(), {}, columns);
+        QList<QStringList> rows;
+        for (const ScheduleRow &r : titledSchedule(*openProgramDatabase()))
+            rows.append({r.title, r.start, r.end});
+        DBGrid1->setRecords(columns, rows);
     } catch (const SqlError &e) {
         // Rows held by another program are still there: the grid keeps showing them.
         if (!e.busy()) DBGrid1->setRecords(columns, {});
@@ -209,7 +207,7 @@ void Vlq3Form::List1_Click()
 void Vlq3Form::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(DB_FILE, T_SCHED) <= 0) return;
+        if (!hasRows(*openProgramDatabase(), T_SCHED)) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ｽｹｼﾞｭｰﾙ一覧を読めませんでした"), e);
         return;

@@ -8,6 +8,7 @@
 #include "platform/Version.h"
 #include "widgets/ChildScreen.h"
 #include "widgets/Navigation.h"
+#include "widgets/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -19,23 +20,6 @@
 
 namespace vlq {
 
-namespace {
-
-double screenTwips(bool width)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen) return 0;
-    const QRect r = screen->geometry();
-    return Twips::fromPx(width ? r.width() : r.height());
-}
-
-// The stored twips while the window still has the pixels they gave it.
-double keptTwips(double stored, int px)
-{
-    return Twips::toPx(stored) == px ? stored : Twips::fromPx(px);
-}
-
-} // namespace
 
 MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
 {
@@ -159,28 +143,12 @@ void MDIForm1::setOuterGeometry(const FramePlace &place)
     m_width = place.width;
     m_height = place.height;
     move(Twips::toPx(place.left), Twips::toPx(place.top));
-    resize(clientFor(place.width, place.height));
-}
-
-QSize MDIForm1::clientFor(double outerWidth, double outerHeight) const
-{
-    // A stored size may be anything: at most the screen's free area, at least the
-    // minimum size, so the frame can always be found and used. What is shown is
-    // what Width() and Height() read back and the close saves.
-    QSize outer(Twips::toPx(outerWidth), Twips::toPx(outerHeight));
-    if (const QScreen *s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
-    const QSize frame = frameGeometry().size() - size();
-    return (outer - frame).expandedTo(minimumSize());
+    resize(clientFor(*this, place.width, place.height));
 }
 
 void MDIForm1::fitFrame()
 {
-    // The window manager's frame is known only once the window is on screen.
-    if (m_frameFitted || !isVisible()) return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0) return;
-    m_frameFitted = true;
-    resize(clientFor(m_width, m_height));
+    if (!m_frameFitted) m_frameFitted = vlq::fitFrame(*this, m_width, m_height);
 }
 
 void MDIForm1::moveEvent(QMoveEvent *event)

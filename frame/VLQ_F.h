@@ -55,7 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QSize clientFor(double outerWidth, double outerHeight) const;
     void showScreenCaption();
 
     QMdiArea *m_area;

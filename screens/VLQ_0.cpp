@@ -4,7 +4,9 @@
 #include "db/Database.h"
 #include "db/Messages.h"
 #include "db/Pack.h"
+#include "db/Parts.h"
 #include "db/Schema.h"
+#include "db/Settings.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
@@ -195,7 +197,7 @@ std::unique_ptr<Database> openOrThrow()
 bool hasSteps(const QString &group)
 {
     auto db = openOrThrow();
-    return stepCount(*db, group) > 0;
+    return messageExists(*db, group);
 }
 
 // False also when the table cannot be read: the screen's own refusal follows.
@@ -348,35 +350,24 @@ void Form9_0::Form_Load()
 {
     centrePanel();
     try {
-        QList<QSqlRecord> parts, messages;
+        QStringList parts;
+        QList<MessageListRow> messages;
         {
             auto db = openOrThrow();
-            parts = db->select(QStringLiteral("SELECT ﾀｲﾄﾙ FROM ") + T_PARTS +
-                               schema::orderByReading(QStringLiteral("読み")) +
-                               QStringLiteral(", ﾀｲﾄﾙ ;"));
-            // Each message once, even where its steps disagree about the reading.
-            messages =
-                db->select(QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS ｸﾞﾙｰﾌﾟ読み, ｸﾞﾙｰﾌﾟ FROM ") +
-                           T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ") +
-                           schema::orderByReading(QStringLiteral("ｸﾞﾙｰﾌﾟ読み")) +
-                           QStringLiteral(", ｸﾞﾙｰﾌﾟ COLLATE ") +
-                           QString::fromUtf16(schema::kJapaneseCollation) + QStringLiteral(" ;"));
+            parts = partTitles(*db);
+            messages = messageList(*db);
         }
         List1->clear();
-        for (const QSqlRecord &r : parts) {
-            const QString title = fieldText(r, QStringLiteral("ﾀｲﾄﾙ"));
-            if (!title.isEmpty()) // a row without a title cannot be chosen
-                List1->addItem(title);
-        }
+        List1->addItems(parts);
         const QSignalBlocker quiet(List2);
         List2->clear();
         int chosen = -1;
-        for (const QSqlRecord &r : messages) {
-            const QString name = fieldText(r, QStringLiteral("ｸﾞﾙｰﾌﾟ"));
+        for (const MessageListRow &r : messages) {
+            const QString name = trimBlanks(r.name);
             List2->addItem(name);
             if (name == G.CUR_MES) {
                 chosen = int(List2->count() - 1);
-                G.CUR_MES_READING = fieldText(r, QStringLiteral("ｸﾞﾙｰﾌﾟ読み"));
+                G.CUR_MES_READING = trimBlanks(r.reading);
             }
         }
         if (chosen >= 0)
@@ -398,9 +389,12 @@ void Form9_0::Form_Load()
 void Form9_0::refreshGrid()
 {
     try {
-        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
-                          QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
-                      {G.CUR_MES}, kStepColumns);
+        QList<QStringList> rows;
+        const QList<StepRow> steps = stepsOf(*openOrThrow(), G.CUR_MES);
+        rows.reserve(steps.size());
+        for (const StepRow &s : steps)
+            rows.append({s.order, s.part, s.time});
+        DBGrid1->setRecords(kStepColumns, rows);
     } catch (const SqlError &e) {
         // Rows held by another program are still there: the grid keeps showing them.
         if (!e.busy()) DBGrid1->setRecords(kStepColumns, {});
@@ -418,12 +412,7 @@ void Form9_0::List2_Click()
     G.CUR_MES = selectedText(List2);
     try {
         auto db = openOrThrow();
-        const QList<QSqlRecord> rows =
-            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ読み FROM ") + T_MES +
-                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;"),
-                       {G.CUR_MES});
-        G.CUR_MES_READING =
-            rows.isEmpty() ? QString() : fieldText(rows.first(), QStringLiteral("ｸﾞﾙｰﾌﾟ読み"));
+        G.CUR_MES_READING = trimBlanks(messageReading(*db, G.CUR_MES).value_or(QString()));
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("ﾒｯｾｰｼﾞを読めませんでした"), e);
     }
@@ -440,7 +429,7 @@ void Form9_0::List1_Click()
 void Form9_0::DBGrid1_SelChange(int row)
 {
     try {
-        if (CNT_ROWS(DB_FILE, T_MES) <= 0) return;
+        if (!hasRows(*openOrThrow(), T_MES)) return;
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
         return;
@@ -585,9 +574,7 @@ void Form9_0::Command4_Click()
     const int s = Check1->isChecked() ? 1 : 0;
     try {
         auto db = openOrThrow();
-        db->exec(QStringLiteral("UPDATE ") + T_SET +
-                     QStringLiteral(" SET MES = ?, SCHEDULE = ? ;"),
-                 {G.CUR_MES, numText(s)});
+        storeChoice(*db, G.CUR_MES, s);
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("設定を保存できませんでした"), e);
         return;

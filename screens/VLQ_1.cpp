@@ -317,14 +317,14 @@ void Form9_2::Form_Load()
     }
     centrePanel();
 
-    std::optional<QSqlRecord> row;
+    std::optional<PartRow> row;
     try {
         row = PartStore::find(G.CUR_PART);
     } catch (const SqlError &e) {
         showDbError(QStringLiteral("構成ﾒｯｾｰｼﾞを読めませんでした"), e);
     }
     setFields(PartFields{});
-    if (row) setFields(fieldsFromRecord(*row));
+    if (row) setFields(fieldsFromRow(*row));
 }
 
 PartFields Form9_2::fields() const

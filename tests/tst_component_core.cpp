@@ -149,7 +149,7 @@ void TestComponentCore::readRow()
 
     const auto row = PartStore::find(title);
     QVERIFY(row);
-    PartFields f = fieldsFromRecord(*row);
+    PartFields f = fieldsFromRow(*row);
     QCOMPARE(f.title, title);
     for (auto it = expected.begin(); it != expected.end(); ++it)
         QCOMPARE(*field(f, it.key()), it.value());
@@ -386,7 +386,7 @@ void TestComponentCore::savedRowReadsBackUnchanged()
         const QString title = t.first();
         const Values before = storedRow(title);
         m_box->dialogs.answers = {Answer::Ok};
-        QCOMPARE(PartStore::save(fieldsFromRecord(*PartStore::find(title))),
+        QCOMPARE(PartStore::save(fieldsFromRow(*PartStore::find(title))),
                  PartStore::Saved::Overwritten);
         const Values after = storedRow(title);
         for (auto it = before.begin(); it != before.end(); ++it) {

@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
+#include "db/Messages.h"
 #include "db/Schema.h"
 #include "frame/logic/FrameSettings.h"
 #include "platform/FolderLock.h"
@@ -230,9 +231,8 @@ void tst_DbFailures::missingFileWordedOnce()
                 long long n = 0;
                 CNT_STEPS(QStringLiteral("Velquin"), n);
             } else {
-                ReadOnlyGrid grid;
-                grid.bind(QStringLiteral("SELECT 順番 FROM 暗示 ;"), {},
-                          {{QStringLiteral("順番"), 600}});
+                // The rows the step grid shows.
+                stepsOf(*openProgramDatabase(), QStringLiteral("Velquin"));
             }
         } catch (const SqlError &e) {
             said = e.text();

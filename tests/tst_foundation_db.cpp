@@ -7,6 +7,8 @@
 #include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "db/DbCheck.h"
+#include "db/Messages.h"
+#include "db/Parts.h"
 #include "db/Schema.h"
 
 #include <QDir>
@@ -322,6 +324,9 @@ private Q_SLOTS:
     void countRows();
 
     void readingsSortInJapaneseOrder();
+    void listsKeepTheEnginesOrder_data();
+    void listsKeepTheEnginesOrder();
+    void componentRowDecodedOnce();
     void collationStaysOutOfTheFile();
 };
 
@@ -801,6 +806,83 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
         QCOMPARE(orders, (QStringList{u"0004"_qs, u"0005"_qs, u"0006"_qs, u"0007"_qs, u"0008"_qs,
                                       u"0009"_qs, u"0010"_qs, u"0011"_qs}));
     }
+}
+
+void TestFoundationDb::listsKeepTheEnginesOrder_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("messages") << T_MES;
+    QTest::newRow("component messages") << T_PARTS;
+}
+
+// The lists sort in the program with a key per row: the order must be the one the
+// engine's JA collation gave, ties, missing and empty readings included.
+void TestFoundationDb::listsKeepTheEnginesOrder()
+{
+    QFETCH(QString, table);
+    m_box->createDefaultDatabase();
+    rawExec(kDb, {u"DELETE FROM 暗示"_qs, u"DELETE FROM Velq12"_qs});
+    const QList<QVariant> readings = {u"ｻｸﾗ"_qs,  u"いぬ"_qs,  u"カメラ"_qs, QVariant(),
+                                      u"あさひ"_qs, u""_qs,    u"ﾍﾞﾙｸｲﾝ"_qs, u"いぬ"_qs,
+                                      u"イヌ"_qs,  u"ｲﾇ"_qs,   u"𠮷野"_qs,   u"吉野"_qs};
+    const QStringList names = {u"b"_qs, u"イ"_qs, u"a"_qs,  u"x"_qs,  u"𠮷"_qs, u"ｲ"_qs,
+                               u"B"_qs, u"い"_qs, u"吉"_qs, u"c"_qs, u"\uff5e"_qs, u"A"_qs};
+    auto db = Database::open(kDb);
+    QVERIFY(db);
+    for (int i = 0; i < readings.size(); ++i) {
+        if (table == T_MES)
+            db->exec(u"INSERT INTO 暗示 ( ｸﾞﾙｰﾌﾟ読み,ｸﾞﾙｰﾌﾟ,順番 ) VALUES ( ?,?,'0000' ) ;"_qs,
+                     {readings[i], names[i]});
+        else
+            db->exec(u"INSERT INTO Velq12 ( 読み,ﾀｲﾄﾙ ) VALUES ( ?,? ) ;"_qs,
+                     {readings[i], names[i]});
+    }
+    QStringList engine, program;
+    if (table == T_MES) {
+        for (const auto &row : db->select(
+                 u"SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS R, ｸﾞﾙｰﾌﾟ FROM 暗示 GROUP BY ｸﾞﾙｰﾌﾟ"_qs +
+                 schema::orderByReading(u"R"_qs) + u", ｸﾞﾙｰﾌﾟ COLLATE JA ;"_qs))
+            engine << fieldText(row, u"ｸﾞﾙｰﾌﾟ"_qs);
+        for (const MessageListRow &r : messageList(*db))
+            program << r.name;
+    } else {
+        for (const auto &row : db->select(u"SELECT ﾀｲﾄﾙ FROM Velq12"_qs +
+                                          schema::orderByReading(u"読み"_qs) + u", ﾀｲﾄﾙ ;"_qs))
+            engine << fieldText(row, u"ﾀｲﾄﾙ"_qs);
+        program = partTitles(*db);
+    }
+    QCOMPARE(program.size(), readings.size());
+    QCOMPARE(program, engine);
+}
+
+// Both readers of a component message take its texts from the one decoder: blanks
+// at the ends removed, NULL as empty, every column in its place.
+void TestFoundationDb::componentRowDecodedOnce()
+{
+    m_box->createDefaultDatabase();
+    rawExec(kDb, {u"DELETE FROM Velq12"_qs,
+                  u"INSERT INTO Velq12 ( 読み,ﾀｲﾄﾙ,文字ｻｲｽﾞMIN,表示時間,画面背景色,ﾒｯｾｰｼﾞ19,"
+                  u"絵19,W_絵19,H_絵00,ﾃﾞｨｽｸ種別,音,ｸﾞﾗﾃﾞｰｼｮﾝ間隔,ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ ) VALUES "
+                  u"( ' よみ ','題','  12 ','100 ','255',' 最後 ','1','6435',NULL,'2',"
+                  u"' a.wav','50','1' )"_qs});
+    auto db = Database::open(kDb);
+    QVERIFY(db);
+    QVERIFY(!findPart(*db, u"ない"_qs));
+    const auto row = findPart(*db, u"題"_qs);
+    QVERIFY(row);
+    QCOMPARE(row->reading, u"よみ"_qs);
+    QCOMPARE(row->sizeMin, u"12"_qs);
+    QCOMPARE(row->time, u"100"_qs);
+    QCOMPARE(row->colors[4], u"255"_qs);
+    QCOMPARE(row->colors[0], QString());
+    QCOMPARE(row->items[19], u"最後"_qs);
+    QCOMPARE(row->pictures[19], u"1"_qs);
+    QCOMPARE(row->widths[19], u"6435"_qs);
+    QCOMPARE(row->heights[0], QString());
+    QCOMPARE(row->discKind, u"2"_qs);
+    QCOMPARE(row->sound, u"a.wav"_qs);
+    QCOMPARE(row->gradationStep, u"50"_qs);
+    QCOMPARE(row->messageGradation, u"1"_qs);
 }
 
 void TestFoundationDb::collationStaysOutOfTheFile()

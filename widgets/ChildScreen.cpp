@@ -30,12 +30,6 @@
 
 namespace vlq {
 
-QColor vbColor(long long value)
-{
-    const auto v = static_cast<unsigned long long>(value);
-    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
-}
-
 QStringList captionLines(const QString &text, const QFont &font, int widthPx)
 {
     const auto narrow = [](QChar c) {

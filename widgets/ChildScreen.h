@@ -18,6 +18,8 @@
 // A screen exists once: unloaded, it is hidden; loaded again, its controls first
 // get back what they showed when the screen was new, then its Load runs.
 
+#include "widgets/WindowPlace.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -34,9 +36,6 @@ class QFont;
 class QMouseEvent;
 
 namespace vlq {
-
-// Colour values of the stored form: red + 256 × green + 65536 × blue.
-QColor vbColor(long long value);
 
 enum class Kind {
     Label,

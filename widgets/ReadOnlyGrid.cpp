@@ -1,7 +1,5 @@
 #include "widgets/ReadOnlyGrid.h"
 
-#include "app/core/SetCore.h"
-#include "db/Database.h"
 #include "platform/Twips.h"
 
 #include <QHeaderView>
@@ -76,16 +74,6 @@ ReadOnlyGrid::ReadOnlyGrid(QWidget *parent) : QTableView(parent), m_model(new Re
     connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
         if (onRowDoubleClicked) onRowDoubleClicked(row);
     });
-}
-
-void ReadOnlyGrid::bind(const QString &sql, const QVariantList &values,
-                        const QList<GridColumn> &columns)
-{
-    QList<QStringList> rows;
-    {
-        rows = openProgramDatabase()->selectTexts(sql, values);
-    }
-    setRecords(columns, rows);
 }
 
 void ReadOnlyGrid::setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows)

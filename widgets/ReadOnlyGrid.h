@@ -48,11 +48,8 @@ class ReadOnlyGrid final : public QTableView
 public:
     explicit ReadOnlyGrid(QWidget *parent = nullptr);
 
-    // Opens the database, runs the query with its bound values and shows its
-    // columns under the given names (the query selects them in this order; the
-    // headers show also when no row came back).
-    // Throws SqlError.
-    void bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
+    // Shows the rows (read by a db/ query) under the given column names; the
+    // headers show also when there is no row.
     void setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows);
 
     int rows() const { return m_model->rowCount(); }

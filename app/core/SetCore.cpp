@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 #include "db/DefaultData.h"
+#include "db/Messages.h"
+#include "db/Schedule.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -49,11 +51,6 @@ std::unique_ptr<Database> openOrThrow(const QString &file)
     return db;
 }
 
-long long countOf(const QList<QSqlRecord> &rows)
-{
-    return rows.isEmpty() ? 0 : roundHalfEven(fieldNumber(rows.first(), QStringLiteral("CNT")));
-}
-
 } // namespace
 
 std::unique_ptr<Database> openProgramDatabase()
@@ -61,40 +58,46 @@ std::unique_ptr<Database> openProgramDatabase()
     return openOrThrow(DB_FILE);
 }
 
+std::unique_ptr<Database> openOrSay()
+{
+    try {
+        return openOrThrow(DB_FILE);
+    } catch (const SqlError &e) {
+        MsgBox(e.text());
+        return nullptr;
+    }
+}
+
 long long CNT_ROWS(const QString &file, const QString &table)
 {
     auto db = openOrThrow(file);
-    return countOf(db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table +
-                              QStringLiteral(" ;")));
+    return rowCount(*db, table);
 }
 
 void CNT_STEPS(const QString &group, long long &count)
 {
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_MES + QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ;");
     auto db = openOrThrow(DB_FILE);
-    QList<QSqlRecord> rows;
-    QSqlError error;
-    if (!db->trySelect(sql, {group}, &rows, &error)) {
+    try {
+        count = stepCount(*db, group);
+        return;
+    } catch (const SqlError &e) {
         // Only a missing table is repaired; any other failure is reported as it is.
-        if (isBusy(error) || db->hasTable(T_MES))
-            throw SqlError(engineReason(error), error.nativeErrorCode());
-        MsgBox(T_MES + QStringLiteral("がありません､新規作成します"));
-        db->transaction([&] {
-            MK_MES(*db);
-            // The schedule names messages of the new table; a lost one is made afresh.
-            if (db->hasTable(T_SCHED)) {
-                db->exec(QStringLiteral("DELETE FROM ") + T_SCHED + QStringLiteral(" ;"));
-                addDefaultSchedule(*db);
-            } else {
-                MK_SCHED(*db);
-            }
-        });
-        db.reset();
-        db = openOrThrow(DB_FILE);
-        rows = db->select(sql, {group});
+        if (e.busy() || db->hasTable(T_MES)) throw;
     }
-    count = countOf(rows);
+    MsgBox(T_MES + QStringLiteral("がありません､新規作成します"));
+    db->transaction([&] {
+        MK_MES(*db);
+        // The schedule names messages of the new table; a lost one is made afresh.
+        if (db->hasTable(T_SCHED)) {
+            clearSchedule(*db);
+            addDefaultSchedule(*db);
+        } else {
+            MK_SCHED(*db);
+        }
+    });
+    db.reset();
+    db = openOrThrow(DB_FILE);
+    count = stepCount(*db, group);
 }
 
 int CHK_TEXT(const QString &text)

@@ -98,6 +98,9 @@ void resetProgramVars();
 // Opens DB_FILE for one action; the one way the program opens it. Throws
 // SqlError when it cannot: its text is openFailureText's.
 std::unique_ptr<Database> openProgramDatabase();
+// The same for a load that cannot go on without it: when the file cannot be
+// opened, the box says why and the result is nullptr.
+std::unique_ptr<Database> openOrSay();
 
 // A user action (a click, a key, a close) begins. Within one action a busy database
 // is told once (noteBusyTold); after that the action's statements do not wait again.

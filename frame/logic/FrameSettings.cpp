@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DefaultData.h"
 #include "db/Messages.h"
+#include "db/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -41,8 +42,6 @@ void showDbError(const QString &what, const SqlError &error)
 std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight, bool *busy)
 {
     if (busy) *busy = false;
-    const QString sql = QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM ") +
-                        T_SET2 + QStringLiteral(" ;");
     // Another program's lock is no reason to end: the caller goes back to the display.
     const auto busyNow = [&](const SqlError &e) {
         if (!e.busy()) return false;
@@ -50,18 +49,20 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
         if (busy) *busy = true;
         return true;
     };
-    std::unique_ptr<Database> db;
-    try {
-        db = openProgramDatabase();
-    } catch (const SqlError &e) {
-        MsgBox(e.text());
+    auto db = openOrSay();
+    if (!db) {
         endProgram(1);
         return std::nullopt;
     }
-    QList<QSqlRecord> rows;
-    QSqlError error;
-    if (!db->trySelect(sql, {}, &rows, &error)) {
-        SqlError failure(engineReason(error), error.nativeErrorCode());
+    std::optional<SettingsRow> row;
+    std::optional<SqlError> failed;
+    try {
+        row = readSettings(*db, T_SET2);
+    } catch (const SqlError &e) {
+        failed = e;
+    }
+    if (failed) {
+        SqlError failure = *failed;
         bool tableThere = true;
         if (!failure.busy()) {
             try {
@@ -81,7 +82,7 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
             db->transaction([&] { MK_SET2(*db); });
             db.reset();
             db = openProgramDatabase();
-            rows = db->select(sql);
+            row = readSettings(*db, T_SET2);
         } catch (const SqlError &e) {
             if (busyNow(e)) return std::nullopt;
             showDbError(T_SET2 + QStringLiteral("を作成できないため処理を続行できません"), e);
@@ -89,17 +90,14 @@ std::optional<FramePlace> loadFramePlace(double screenWidth, double screenHeight
             return std::nullopt;
         }
     }
-    if (rows.isEmpty()) {
+    if (!row) {
         MsgBox(T_SET2 + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
         endProgram(1);
         return std::nullopt;
     }
-    const QSqlRecord &row = rows.first();
-    const auto num = [&](const char16_t *column) {
-        return textToNumber(fieldText(row, QString::fromUtf16(column)));
-    };
-    FramePlace place{num(u"S_LEFT"), num(u"S_TOP"), num(u"WIDTH"), num(u"HEIGHT")};
-    G.STEP_TIME = num(u"MES");
+    FramePlace place{textToNumber(row->left), textToNumber(row->top), textToNumber(row->width),
+                     textToNumber(row->height)};
+    G.STEP_TIME = textToNumber(row->mes);
     return clampFramePlace(place, screenWidth, screenHeight);
 }
 
@@ -107,24 +105,16 @@ FrameClose saveFrameClose(const FramePlace &place)
 {
     try {
         auto db = openProgramDatabase();
-        const QList<QSqlRecord> steps =
-            db->select(QStringLiteral("SELECT ｸﾞﾙｰﾌﾟ FROM ") + T_MES +
-                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? LIMIT 1 ;"),
-                       {G.CUR_MES});
         // With no message at all there is none to choose: the frame is left, the display idle.
-        if (steps.isEmpty() && messageCount(*db) > 0) {
+        if (!messageExists(*db, G.CUR_MES) && messageCount(*db) > 0) {
             db.reset();
             MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + G.CUR_MES + QStringLiteral(">がありません"));
             return FrameClose::NoMessage;
         }
         db->transaction([&] {
-            db->exec(QStringLiteral("UPDATE ") + T_SET +
-                         QStringLiteral(" SET MES = ?,SCHEDULE = ? ;"),
-                     {G.CUR_MES, numText(roundHalfEven(G.SCHEDULE_MODE))});
-            db->exec(QStringLiteral("UPDATE ") + T_SET2 +
-                         QStringLiteral(" SET S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
-                     {numText(roundHalfEven(place.left)), numText(roundHalfEven(place.top)),
-                      numText(roundHalfEven(place.width)), numText(roundHalfEven(place.height))});
+            storeChoice(*db, G.CUR_MES, roundHalfEven(G.SCHEDULE_MODE));
+            storeWindowPlace(*db, T_SET2, roundHalfEven(place.left), roundHalfEven(place.top),
+                             roundHalfEven(place.width), roundHalfEven(place.height));
         });
         return FrameClose::Saved;
     } catch (const SqlError &e) {

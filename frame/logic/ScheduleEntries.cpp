@@ -2,7 +2,7 @@
 
 #include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "db/Schema.h"
+#include "db/Schedule.h"
 #include "frame/logic/ScheduleOverlap.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
@@ -21,48 +21,22 @@ bool hasMessage(const ScheduleEntry &entry)
     return false;
 }
 
-QString whereSelected()
-{
-    return QStringLiteral(" WHERE ﾀｲﾄﾙ = ? AND 開始 = ? AND 終了 = ? ;");
-}
-
-QVariantList values(const ScheduleEntry &e)
+ScheduleRow rowOf(const ScheduleEntry &e)
 {
     return {e.title, e.start, e.end};
-}
-
-bool isStored(Database &db, const ScheduleEntry &selected)
-{
-    const auto rows =
-        db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_SCHED + whereSelected(),
-                  values(selected));
-    return !rows.isEmpty() && fieldNumber(rows.first(), QStringLiteral("CNT")) > 0;
 }
 
 // Whether the new range meets a stored entry with a title, leaving out the one being changed.
 bool overlapsStored(Database &db, const ScheduleEntry &entry, const ScheduleEntry *skip)
 {
-    const auto rows = db.select(QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
-                                QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
-    for (const QSqlRecord &row : rows) {
-        const QString title = fieldText(row, QStringLiteral("ﾀｲﾄﾙ"));
-        const QString start = fieldText(row, QStringLiteral("開始"));
-        const QString end = fieldText(row, QStringLiteral("終了"));
+    for (const ScheduleRow &row : titledSchedule(db)) {
+        const QString title = trimBlanks(row.title);
+        const QString start = trimBlanks(row.start);
+        const QString end = trimBlanks(row.end);
         if (skip && title == skip->title && start == skip->start && end == skip->end) continue;
         if (rangesOverlap(entry.start, entry.end, start, end)) return true;
     }
     return false;
-}
-
-void insertEntry(Database &db, const ScheduleEntry &entry)
-{
-    db.exec(schema::insertInto(T_SCHED, schema::scheduleColumns()),
-            {QStringLiteral(""), entry.title, entry.start, entry.end});
-}
-
-void deleteEntry(Database &db, const ScheduleEntry &selected)
-{
-    db.exec(QStringLiteral("DELETE FROM ") + T_SCHED + whereSelected(), values(selected));
 }
 
 } // namespace
@@ -91,10 +65,7 @@ ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry)
     if (const auto refused = checkScheduleTimes(entry.start, entry.end)) return *refused;
     if (!hasMessage(entry)) return ScheduleOutcome::Unchanged;
     auto db = openProgramDatabase();
-    const auto count = db->select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + T_SCHED +
-                                  QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ;"));
-    if (!count.isEmpty() &&
-        fieldNumber(count.first(), QStringLiteral("CNT")) > kMaxScheduleEntries - 1) {
+    if (titledScheduleCount(*db) > kMaxScheduleEntries - 1) {
         MsgBox(QStringLiteral("ｽｹｼﾞｭｰﾙ登録は最大100までです"));
         return ScheduleOutcome::Unchanged;
     }
@@ -102,7 +73,7 @@ ScheduleOutcome registerScheduleEntry(const ScheduleEntry &entry)
         MsgBox(kOverlap);
         return ScheduleOutcome::Unchanged;
     }
-    insertEntry(*db, entry);
+    insertSchedule(*db, rowOf(entry));
     return ScheduleOutcome::Changed;
 }
 
@@ -115,7 +86,7 @@ ScheduleOutcome changeScheduleEntry(const ScheduleEntry &selected, const Schedul
     }
     if (!hasMessage(entry)) return ScheduleOutcome::Unchanged;
     auto db = openProgramDatabase();
-    if (!isStored(*db, selected)) {
+    if (!scheduleHas(*db, rowOf(selected))) {
         MsgBox(QStringLiteral("変更するするﾃﾞｰﾀがﾘｽﾄにありません"));
         return ScheduleOutcome::Unchanged;
     }
@@ -126,8 +97,8 @@ ScheduleOutcome changeScheduleEntry(const ScheduleEntry &selected, const Schedul
     if (MsgBox(QStringLiteral("変更してよろしいですか?"), Buttons::OkCancel) != Answer::Ok)
         return ScheduleOutcome::Unchanged;
     db->transaction([&] {
-        deleteEntry(*db, selected);
-        insertEntry(*db, entry);
+        deleteSchedule(*db, rowOf(selected));
+        insertSchedule(*db, rowOf(entry));
     });
     return ScheduleOutcome::Changed;
 }
@@ -139,20 +110,14 @@ ScheduleOutcome deleteScheduleEntry(const ScheduleEntry &selected)
         return ScheduleOutcome::Unchanged;
     }
     auto db = openProgramDatabase();
-    if (!isStored(*db, selected)) {
+    if (!scheduleHas(*db, rowOf(selected))) {
         MsgBox(QStringLiteral("削除するするﾃﾞｰﾀがﾘｽﾄにありません"));
         return ScheduleOutcome::Unchanged;
     }
     if (MsgBox(QStringLiteral("削除してよろしいですか?"), Buttons::OkCancel) != Answer::Ok)
         return ScheduleOutcome::Unchanged;
-    deleteEntry(*db, selected);
+    deleteSchedule(*db, rowOf(selected));
     return ScheduleOutcome::Changed;
-}
-
-QString scheduleGridSql()
-{
-    return QStringLiteral("SELECT ﾀｲﾄﾙ,開始,終了 FROM ") + T_SCHED +
-           QStringLiteral(" WHERE ﾀｲﾄﾙ <> '' ORDER BY 開始 ;");
 }
 
 } // namespace vlq

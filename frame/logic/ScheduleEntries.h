@@ -43,7 +43,4 @@ ScheduleOutcome changeScheduleEntry(const ScheduleEntry &selected, const Schedul
 // 削除: deletes the selected stored entry, after asking.
 ScheduleOutcome deleteScheduleEntry(const ScheduleEntry &selected);
 
-// The grid's rows: entries with a title, ordered by start.
-QString scheduleGridSql();
-
 } // namespace vlq

@@ -1,7 +1,6 @@
 #include "screens/logic/PartFields.h"
 
-#include "db/Database.h"
-#include "db/Schema.h"
+#include "db/Parts.h"
 #include "platform/TextRules.h"
 
 namespace vlq {
@@ -9,38 +8,37 @@ namespace vlq {
 namespace {
 
 // An option index outside its group selects the first option.
-int optionIndex(const QSqlRecord &row, const QString &column)
+int optionIndex(const QString &text)
 {
-    const long long v = roundHalfEven(fieldNumber(row, column));
+    const long long v = roundHalfEven(textToNumber(text));
     return v >= 0 && v <= 2 ? int(v) : 0;
 }
 
 } // namespace
 
-PartFields fieldsFromRecord(const QSqlRecord &row)
+PartFields fieldsFromRow(const PartRow &row)
 {
     PartFields f;
-    f.reading = fieldText(row, QStringLiteral("読み"));
-    f.title = fieldText(row, QStringLiteral("ﾀｲﾄﾙ"));
-    f.sizeMin = fieldText(row, QStringLiteral("文字ｻｲｽﾞMIN"));
-    f.sizeMax = fieldText(row, QStringLiteral("文字ｻｲｽﾞMAX"));
-    f.interval = fieldText(row, QStringLiteral("表示間隔"));
-    f.time = fieldText(row, QStringLiteral("表示時間"));
-    for (int c = 0; c < 5; ++c)
-        f.colors[std::size_t(c)] = roundHalfEven(fieldNumber(row, schema::colorColumn(c)));
-    for (int i = 0; i < 20; ++i) {
-        const auto k = std::size_t(i);
-        f.items[k] = fieldText(row, schema::itemColumn(i));
-        f.pictures[k] = fieldNumber(row, schema::pictureColumn(i)) == 1;
-        f.widths[k] = fieldText(row, schema::widthColumn(i));
-        f.heights[k] = fieldText(row, schema::heightColumn(i));
+    f.reading = row.reading;
+    f.title = row.title;
+    f.sizeMin = row.sizeMin;
+    f.sizeMax = row.sizeMax;
+    f.interval = row.interval;
+    f.time = row.time;
+    for (std::size_t c = 0; c < 5; ++c)
+        f.colors[c] = roundHalfEven(textToNumber(row.colors.at(c)));
+    for (std::size_t i = 0; i < 20; ++i) {
+        f.items[i] = row.items.at(i);
+        f.pictures[i] = textToNumber(row.pictures.at(i)) == 1;
+        f.widths[i] = row.widths.at(i);
+        f.heights[i] = row.heights.at(i);
     }
-    f.discKind = optionIndex(row, QStringLiteral("ﾃﾞｨｽｸ種別"));
-    f.spiralGradation = optionIndex(row, QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"));
-    f.messageGradation = optionIndex(row, QStringLiteral("ﾒｯｾｰｼﾞｸﾞﾗﾃﾞｰｼｮﾝ"));
-    f.speed = fieldText(row, QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"));
-    f.sound = fieldText(row, QStringLiteral("音"));
-    f.soundInterval = fieldText(row, QStringLiteral("演奏間隔"));
+    f.discKind = optionIndex(row.discKind);
+    f.spiralGradation = optionIndex(row.spiralGradation);
+    f.messageGradation = optionIndex(row.messageGradation);
+    f.speed = row.gradationStep;
+    f.sound = row.sound;
+    f.soundInterval = row.soundInterval;
     return f;
 }
 

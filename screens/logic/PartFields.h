@@ -3,13 +3,14 @@
 // The values of the component message screen, as the user sees them, and their
 // way to and from one row of the component messages.
 
-#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
 #include <array>
 
 namespace vlq {
+
+struct PartRow;
 
 // Index of each colour swatch (Label4) of the screen.
 enum ColorSlot { kDisc1 = 0, kDisc2 = 1, kMessageText = 2, kMessageBack = 3, kScreenBack = 4 };
@@ -42,8 +43,8 @@ struct PartFields
 // A default PartFields is the form as the load clears it; the swatches keep
 // their designed colour until a row fills them.
 
-// The form filled from a row (as read with the full column list).
-PartFields fieldsFromRecord(const QSqlRecord &row);
+// The form filled from a stored row.
+PartFields fieldsFromRow(const PartRow &row);
 
 // Items in stored order: the non-empty fields moved to the front with their
 // flag and size; the positions left over are empty.

@@ -2,34 +2,16 @@
 
 #include "app/core/SetCore.h"
 #include "db/Database.h"
-#include "db/Schema.h"
+#include "db/Parts.h"
 #include "platform/Dialogs.h"
 #include "platform/TextRules.h"
 
 namespace vlq::PartStore {
 
-namespace {
-
-QString whereTitle()
-{
-    return QStringLiteral(" WHERE ﾀｲﾄﾙ = ? ;");
-}
-
-QList<QSqlRecord> rowsOf(Database &db, const QString &title)
-{
-    return db.select(schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                         T_PARTS + whereTitle(),
-                     {title});
-}
-
-} // namespace
-
-std::optional<QSqlRecord> find(const QString &title)
+std::optional<PartRow> find(const QString &title)
 {
     auto db = openProgramDatabase();
-    const auto rows = rowsOf(*db, title);
-    if (rows.isEmpty()) return std::nullopt;
-    return rows.first();
+    return findPart(*db, title);
 }
 
 Saved save(const PartFields &fields)
@@ -37,22 +19,14 @@ Saved save(const PartFields &fields)
     const QString title = trimBlanks(fields.title);
     const QVariantList values = storedValues(fields);
     auto db = openProgramDatabase();
-    if (rowsOf(*db, title).isEmpty()) {
-        db->transaction(
-            [&] { db->exec(schema::insertInto(T_PARTS, schema::partsColumns()), values); });
+    if (!partExists(*db, title)) {
+        db->transaction([&] { insertPart(*db, values); });
         return Saved::Inserted;
     }
     // No transaction is held open while the user answers.
     if (MsgBox(QStringLiteral("上書きしてよろしいですか?"), Buttons::OkCancel) != Answer::Ok)
         return Saved::Cancelled;
-    QStringList sets;
-    for (const QString &c : schema::partsColumns())
-        sets << c + QStringLiteral(" = ?");
-    db->transaction([&] {
-        db->exec(QStringLiteral("UPDATE ") + T_PARTS + QStringLiteral(" SET ") +
-                     sets.join(QStringLiteral(", ")) + whereTitle(),
-                 QVariantList(values) << title);
-    });
+    db->transaction([&] { updatePart(*db, title, values); });
     return Saved::Overwritten;
 }
 
@@ -61,8 +35,8 @@ bool remove(const QString &title)
     auto db = openProgramDatabase();
     bool found = false;
     db->transaction([&] {
-        found = !rowsOf(*db, title).isEmpty();
-        if (found) db->exec(QStringLiteral("DELETE FROM ") + T_PARTS + whereTitle(), {title});
+        found = partExists(*db, title);
+        if (found) deletePart(*db, title);
     });
     return found;
 }

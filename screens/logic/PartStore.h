@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Parts.h"
 #include "screens/logic/PartFields.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class Database;
 namespace PartStore {
 
 // The row of the title with the full column list; nullopt when there is none.
-std::optional<QSqlRecord> find(const QString &title);
+std::optional<PartRow> find(const QString &title);
 
 // Writes the fields as a new row; when a row of the title exists, it is
 // replaced only after the overwrite question ("上書きしてよろしいですか?") is
