@@ -14,8 +14,8 @@ struct StartupRead
 };
 
 inline constexpr StartupRead kStartupReads[] = {
-    {"page check (quick_check)", "PRAGMA quick_check(1)", true},
-    {"layout test", "SELECT * FROM Velq12 ORDER BY 読み LIMIT 1", false},
+    {"header + catalogue check", "SELECT COUNT(*) FROM sqlite_master", true},
+    {"layout test", "SELECT * FROM Velq12 LIMIT 1", false},
     {"settings row", "SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定", false},
     {"any message", "SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ <> ''", false},
     {"step count", "SELECT COUNT(*) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin'", false},

@@ -1,6 +1,7 @@
 #include "db/DbCheck.h"
 
 #include "db/Database.h"
+#include "db/DbCheckHeader.h"
 #include "db/DefaultData.h"
 #include "db/FailureText.h"
 #include "db/Schema.h"
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace vlq {
@@ -40,8 +42,8 @@ QString uniqueTemporaryName()
     for (;;) {
         const QString name =
             DB_FILE + QStringLiteral(".%1-%2.creating")
-                            .arg(QCoreApplication::applicationPid())
-                            .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
         if (!QFileInfo::exists(name)) return name;
     }
 }
@@ -56,6 +58,55 @@ bool tryAgainWhenBusy()
         return true;
     endProgram(1);
     return false;
+}
+
+enum class FileState { Sound, Busy, Unusable };
+
+// Every page read and checked: as long as the file is large.
+FileState checkEveryPage(Database &db, QString *detail)
+{
+    QList<QSqlRecord> check;
+    QSqlError error;
+    if (db.trySelect(QStringLiteral("PRAGMA quick_check(1) ;"), {}, &check, &error) &&
+        check.size() == 1 && check.first().value(0).toString() == QStringLiteral("ok"))
+        return FileState::Sound;
+    if (isBusy(error)) return FileState::Busy;
+    *detail = error.isValid() || check.isEmpty() ? engineReason(error)
+                                                 : check.first().value(0).toString();
+    return FileState::Unusable;
+}
+
+// What a start can check without reading every page: the engine reads the header
+// and the catalogue, and the header's page count must match the file's size, which
+// a cut file breaks. Damage inside a table is reported when an action meets it.
+FileState checkFile(Database &db, QString *detail)
+{
+    QSqlError error;
+    // This read also plays back the journal a broken-off change left, before the
+    // header is looked at.
+    if (!db.trySelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master ;"), {}, nullptr,
+                      &error)) {
+        if (isBusy(error)) return FileState::Busy;
+        *detail = engineReason(error);
+        return FileState::Unusable;
+    }
+    // Read while the engine holds no lock on the file: closing another handle of the
+    // file would drop its locks.
+    QFile file(DB_FILE);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *detail = file.errorString();
+        return FileState::Unusable;
+    }
+    const QByteArray header = file.read(kFileHeaderSize);
+    const qint64 size = file.size();
+    file.close();
+    const FileHeaderCheck check = checkFileHeader(header, size);
+    if (!check.problem.isEmpty()) {
+        *detail = check.problem;
+        return FileState::Unusable;
+    }
+    if (check.undecided) return checkEveryPage(db, detail);
+    return FileState::Sound;
 }
 
 enum class Placed { Done, TargetAppeared, Failed };
@@ -82,8 +133,7 @@ bool createDatabase(const std::function<void()> &afterCreation)
     QString error;
     try {
         auto db = Database::create(temp, &error);
-        if (!db)
-            throw SqlError(error);
+        if (!db) throw SqlError(error);
         db->transaction([&] {
             MK_PARTS(*db);
             ADD_SAMPLES(*db);
@@ -132,28 +182,21 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
     }
 
     if (db) {
-        // SQLite takes an empty file for an empty database, and a truncated or damaged
-        // file may still answer the layout test: look at every page before using it.
+        // SQLite takes an empty file for an empty database.
         if (QFileInfo(DB_FILE).size() == 0) {
             db.reset();
             refuseUnusable(QStringLiteral("ﾌｧｲﾙが空です"));
             return false;
         }
-        QList<QSqlRecord> check;
-        QSqlError checkError;
-        if (!db->trySelect(QStringLiteral("PRAGMA quick_check(1) ;"), {}, &check, &checkError) ||
-            check.size() != 1 || check.first().value(0).toString() != QStringLiteral("ok")) {
-            if (isBusy(checkError)) {
-                db.reset();
-                return tryAgainWhenBusy() && DB_CHECK();
-            }
-            const QString detail = checkError.isValid() || check.isEmpty()
-                                       ? engineReason(checkError)
-                                       : check.first().value(0).toString();
+        // What a check found, when it ends this try: the result of DB_CHECK.
+        const auto stopsHere = [&](FileState state) -> std::optional<bool> {
+            if (state == FileState::Sound) return std::nullopt;
             db.reset();
-            refuseUnusable(detail);
+            if (state == FileState::Busy) return tryAgainWhenBusy() && DB_CHECK();
+            refuseUnusable(error);
             return false;
-        }
+        };
+        if (const auto result = stopsHere(checkFile(*db, &error))) return *result;
 
         // Opened for reading only, the first change (the window position at close)
         // would fail: say so now, and leave the file as it is.
@@ -167,12 +210,11 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
             return false;
         }
 
+        // Every column named, so an older layout fails; one row, not a sort of all of them.
         QSqlError testError;
         const QString test = schema::selectColumns(schema::partsColumns()) +
-                             QStringLiteral(" FROM ") + T_PARTS +
-                             QStringLiteral(" ORDER BY 読み LIMIT 1 ;");
-        if (db->trySelect(test, {}, nullptr, &testError))
-            return true;
+                             QStringLiteral(" FROM ") + T_PARTS + QStringLiteral(" LIMIT 1 ;");
+        if (db->trySelect(test, {}, nullptr, &testError)) return true;
         if (isBusy(testError)) {
             db.reset();
             return tryAgainWhenBusy() && DB_CHECK();
@@ -181,11 +223,12 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
             refuseUnusable(engineReason(testError));
             return false;
         }
+        // A conversion rewrites the file: it is made only from one whose every page reads well.
+        if (const auto result = stopsHere(checkEveryPage(*db, &error))) return *result;
         for (int layout = 6; layout <= 11; ++layout) {
             int result = kNotThisLayout;
             UPGRADE_LAYOUT(layout, db, result);
-            if (result == kUpgraded)
-                return true;
+            if (result == kUpgraded) return true;
             if (result == kUpgradeFailed) {
                 endProgram(1);
                 return false;

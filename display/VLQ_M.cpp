@@ -292,7 +292,11 @@ bool Form1::loadAndStart()
                 waitToLoad();
                 return true;
             }
-            MsgBox(T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
+            // A damaged table is there, its row unread: not the same as no row.
+            if (isNotADatabase(error))
+                MsgBox(databaseFailureText(engineReason(error)));
+            else
+                MsgBox(T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
             db.reset();
             endProgram(1);
             return false;

@@ -142,6 +142,9 @@ private Q_SLOTS:
     void brokenLinkIsNamed_data();
     void brokenLinkIsNamed();
 
+    void damagedTableMetLater_data();
+    void damagedTableMetLater();
+
     void folderLock();
 };
 
@@ -570,6 +573,66 @@ void tst_DbFailures::brokenLinkIsNamed()
     QCOMPARE(sb.lastExitCode, 1);
     QCOMPARE(folderFiles(sb.path()), files);
     QCOMPARE(QFileInfo(kDb).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+}
+
+void tst_DbFailures::damagedTableMetLater_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("route"); // "display" or "frame"
+    QTest::addColumn<QString>("told");
+    const QString malformed = QStringLiteral("\r\n詳細: database disk image is malformed");
+    QTest::newRow("steps, at the display's load")
+        << QStringLiteral("暗示") << QStringLiteral("display")
+        << QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました") + malformed;
+    QTest::newRow("display settings, at the display's load")
+        << QStringLiteral("設定") << QStringLiteral("display")
+        << QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの処理に失敗しました") + malformed;
+    QTest::newRow("frame settings, at the frame's load")
+        << QStringLiteral("設定2") << QStringLiteral("frame")
+        << QStringLiteral("設定2を読めないため処理を続行できません") + malformed;
+}
+
+// The start does not read every page: a table damaged inside a whole file passes it,
+// and the action that reads the table says what it met and leaves the file alone.
+void tst_DbFailures::damagedTableMetLater()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, route);
+    QFETCH(QString, told);
+    Sandbox sb;
+    sb.createDefaultDatabase();
+    const QString file = sb.path(kDb);
+    const int root = rawRows(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE "
+                                                  "type = 'table' AND name = '%1'")
+                                       .arg(table))
+                         .value(0)
+                         .value(0)
+                         .toInt();
+    QVERIFY(root > 1);
+    QByteArray bytes = fileBytes(file);
+    const int page = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+    bytes[qsizetype(root - 1) * page] = char(0x00); // no kind of page
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    QVERIFY(DB_CHECK());
+    QCOMPARE(sb.dialogs.texts(), QStringList());
+    G.CUR_MES = QStringLiteral("Velquin");
+    if (route == QStringLiteral("display"))
+        showVLQ_M();
+    else
+        showMDIForm1();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(sb.dialogs.texts(), QStringList{told});
+    QCOMPARE(sb.endCount, 1);
+    QCOMPARE(sb.lastExitCode, 1);
+    destroyWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(fileBytes(file), bytes);
+    QCOMPARE(folderFiles(sb.path()), QStringList{kDb});
 }
 
 void tst_DbFailures::folderLock()

@@ -504,6 +504,17 @@ void TestFoundationDb::checkUnusableFileLeftAlone_data()
     QTest::newRow("database cut in half") << u"half"_qs;
     QTest::newRow("database cut inside its last page") << u"lastpage"_qs;
     QTest::newRow("database header only") << u"header"_qs;
+    // Cut elsewhere, or its header damaged: the header and the size no longer agree.
+    QTest::newRow("database one page short") << u"page short"_qs;
+    QTest::newRow("database one byte short") << u"byte short"_qs;
+    QTest::newRow("database cut after its first page") << u"first page"_qs;
+    QTest::newRow("database cut inside its first page") << u"inside first page"_qs;
+    QTest::newRow("header counts a page more") << u"count up"_qs;
+    QTest::newRow("header counts a page less") << u"count down"_qs;
+    QTest::newRow("header with a damaged page size") << u"page size"_qs;
+    QTest::newRow("header with a damaged format name") << u"format name"_qs;
+    // A header whose page count an old writer left stale says nothing of the size.
+    QTest::newRow("stale page count, one page short") << u"stale count"_qs;
     QTest::newRow("empty file") << u"empty"_qs;
     QTest::newRow("Access file") << u"access"_qs;
     QTest::newRow("directory") << u"directory"_qs;
@@ -516,14 +527,46 @@ void TestFoundationDb::checkUnusableFileLeftAlone()
     if (kind == u"unreadable" && ::geteuid() == 0) QSKIP("root reads every file");
 
     QByteArray content;
-    if (kind == u"half" || kind == u"lastpage" || kind == u"header") {
+    static const QStringList cutOrDamaged{u"half"_qs,
+                                          u"lastpage"_qs,
+                                          u"header"_qs,
+                                          u"page short"_qs,
+                                          u"byte short"_qs,
+                                          u"first page"_qs,
+                                          u"inside first page"_qs,
+                                          u"count up"_qs,
+                                          u"count down"_qs,
+                                          u"page size"_qs,
+                                          u"format name"_qs,
+                                          u"stale count"_qs};
+    if (cutOrDamaged.contains(kind)) {
         m_box->createDefaultDatabase();
         const QByteArray full = fileBytes(kDb);
         QFile::remove(kDb);
+        const int page = (quint8(full.at(16)) << 8) | quint8(full.at(17));
+        QVERIFY(full.size() > 2 * page);
+        const auto withCount = [&](QByteArray b, qint64 pages) {
+            for (int i = 0; i < 4; ++i)
+                b[28 + i] = char((pages >> (8 * (3 - i))) & 0xff);
+            return b;
+        };
         // Cut inside the last page, the component messages still read well.
-        content = kind == u"header" ? full.left(100)
-                  : kind == u"half" ? full.left(full.size() / 2)
-                                    : full.left(full.size() - 1000);
+        content = kind == u"header"              ? full.left(100)
+                  : kind == u"half"              ? full.left(full.size() / 2)
+                  : kind == u"lastpage"          ? full.left(full.size() - 1000)
+                  : kind == u"page short"        ? full.left(full.size() - page)
+                  : kind == u"byte short"        ? full.left(full.size() - 1)
+                  : kind == u"first page"        ? full.left(page)
+                  : kind == u"inside first page" ? full.left(page / 2)
+                  : kind == u"count up"          ? withCount(full, full.size() / page + 1)
+                  : kind == u"count down"        ? withCount(full, full.size() / page - 1)
+                                                 : full;
+        if (kind == u"page size") content[16] = char(0x03); // 768: no power of two
+        if (kind == u"format name") content[0] = 's';
+        if (kind == u"stale count") {
+            content[95] = char(content[95] ^ 0x01); // written by another change than the count
+            content = content.left(content.size() - page);
+        }
     } else if (kind == u"garbage") {
         content = garbage();
     } else if (kind == u"access") {
@@ -717,8 +760,7 @@ void TestFoundationDb::countStepsRepairsLostMessages()
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '禁煙', '0800', '0900')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', '扇風機', '1200', '1300')"_qs,
                   u"INSERT INTO ｽｹｼﾞｭｰﾙ VALUES ('', 'ダイエット', '1800', '1900')"_qs});
-    if (scheduleLost)
-        rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
+    if (scheduleLost) rawExec(kDb, {u"DROP TABLE ｽｹｼﾞｭｰﾙ"_qs});
 
     long long n = -1;
     CNT_STEPS(group, n);
