@@ -53,8 +53,9 @@ FileHeaderCheck checkFileHeader(QByteArrayView header, qint64 fileSize)
         if (fileSize < expected)
             r.problem = QStringLiteral("ﾌｧｲﾙが途中で切れています") + sizes(fileSize, expected);
         else if (fileSize > expected)
-            r.problem =
-                QStringLiteral("ﾌｧｲﾙの大きさがﾍｯﾀﾞｰと合いません") + sizes(fileSize, expected);
+            // The engine reads no further than the count; whether the rest matters takes the
+            // full check, which accepted such a file before.
+            r.undecided = true;
     } else if (fileSize % pageSize != 0) {
         r.problem = QStringLiteral("ﾌｧｲﾙがﾍﾟｰｼﾞの途中で切れています(%1ﾊﾞｲﾄ､ﾍﾟｰｼﾞは%2ﾊﾞｲﾄ)")
                         .arg(fileSize)
