@@ -5,11 +5,19 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <atomic>
+
 namespace vlq {
 
 namespace {
 std::atomic<long long> g_decodes{0};
+std::function<void(const QString &)> g_decodeHook;
 } // namespace
+
+void setDecodeHook(std::function<void(const QString &)> hook)
+{
+    g_decodeHook = std::move(hook);
+}
 
 long long picturesDecoded()
 {
@@ -27,6 +35,7 @@ DecodedPicture decodePicture(const QString &path, QSize shown)
     const std::unique_ptr<QFile> file = openRegularFile(path, &out.stamp);
     if (!file) return out;
     ++g_decodes;
+    if (g_decodeHook) g_decodeHook(path);
     QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     out.fullSize = reader.size();
@@ -34,7 +43,7 @@ DecodedPicture decodePicture(const QString &path, QSize shown)
     // after the turn is another part of the file.
     const bool turned =
         reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
-    if (out.fullSize.isValid() && !turned && shown.isValid() &&
+    if (out.fullSize.isValid() && !turned && !shown.isEmpty() &&
         (shown.width() < out.fullSize.width() || shown.height() < out.fullSize.height()))
         reader.setClipRect(QRect(QPoint(0, 0), shown.boundedTo(out.fullSize)));
     out.image = reader.read();
