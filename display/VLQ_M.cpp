@@ -199,6 +199,12 @@ void Form1::setPicture1(const TwipsGeometry &g)
     applyGeometry(Picture1, g);
 }
 
+QSize Form1::picturePx(std::size_t item) const
+{
+    return {std::max(0, Twips::toPx(G.ITEM_WIDTH.at(item))),
+            std::max(0, Twips::toPx(G.ITEM_HEIGHT.at(item)))};
+}
+
 void Form1::hideItems()
 {
     auto label = m_label1;
@@ -472,6 +478,7 @@ void Form1::Form_Unload()
     m_unloaded = true;
     m_loaded = false;
     G.STOP_FLAG = 1;
+    m_preparer.discard();
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
                        &m_loadRetry, &m_flashWait})
         t->setEnabled(false);
@@ -579,6 +586,7 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
 
 void Form1::VLQ_SEL_2(const QString &title)
 {
+    m_preparer.discard();
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     if (G.SCHEDULE_MODE != 0)
@@ -696,7 +704,20 @@ Task Form1::Timer1_Timer()
     const auto i = std::size_t(G.ITEM_INDEX);
     const QString &item = G.ITEM_TEXT.at(i);
     if (G.ITEM_IS_PICTURE.at(i) == QStringLiteral("1")) {
-        Picture1->loadPicture(item); // an unreadable file keeps the previous picture
+        // Decoded during the previous item as a rule; the first one, or one that needs
+        // longer than the interval, is waited for.
+        QImage picture;
+        ItemPreparer::State ready;
+        while ((ready = m_preparer.prepare(item, picturePx(i), &picture)) ==
+               ItemPreparer::State::Pending) {
+            if (G.STOP_FLAG == 1) {
+                G.SHOW_BUSY = 0;
+                co_return;
+            }
+            co_await m_host.nextEvent();
+        }
+        if (ready == ItemPreparer::State::Ready)
+            Picture1->setPicture(picture); // an unreadable file keeps the previous picture
         TwipsGeometry g;
         g.width = G.ITEM_WIDTH.at(i);
         g.height = G.ITEM_HEIGHT.at(i);
@@ -724,8 +745,16 @@ Task Form1::Timer1_Timer()
     if (g_itemObserver)
         g_itemObserver(true);
 
+    if (const int next = nextItemIndex(G.ITEM_INDEX, G.ITEM_TEXT);
+        G.ITEM_IS_PICTURE.at(std::size_t(next)) == QStringLiteral("1"))
+        m_preparer.prepare(G.ITEM_TEXT.at(std::size_t(next)), picturePx(std::size_t(next)));
+
     G.SHOW_WAIT = 1;
-    Timer5.setEnabled(true);
+    // The item's time counts from its show, also when that came late.
+    if (const double shownAt = runtime().clockNow(); shownAt - runtime().now() > 1.0)
+        Timer5.enableFrom(shownAt);
+    else
+        Timer5.setEnabled(true);
     while (true) {
         if (G.STOP_FLAG == 1)
             break;

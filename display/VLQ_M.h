@@ -11,6 +11,7 @@
 // next load starts it as a new window would start.
 
 #include "display/logic/BackingImage.h"
+#include "display/logic/ItemPreparer.h"
 #include "display/logic/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
@@ -123,6 +124,7 @@ private:
     void applyGeometry(QWidget *w, const TwipsGeometry &g);
     void setLabel1(const TwipsGeometry &g);
     void setPicture1(const TwipsGeometry &g);
+    QSize picturePx(std::size_t item) const; // the box of that picture item
     void hideItems();
     void showHelp(QObject *element, QMouseEvent *event);
 
@@ -157,6 +159,7 @@ private:
     int m_itemCycles = 0;
     int m_drawLoops = 0;
     BackingImage m_surface;
+    ItemPreparer m_preparer;
     VbTimer m_flashWait; // holds a background flash back under a flash limit
     Spirals m_spirals{*this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists

@@ -53,6 +53,11 @@ bool CoroutineHost::takeSlice() noexcept
 {
     if (m_budget <= 0)
         return false;
+    // A timer that fell due meanwhile goes first; the rest of the batch follows its tick.
+    if (m_rt.timerOverdue()) {
+        m_budget = 0;
+        return false;
+    }
     --m_budget;
     ++m_slicesUsed;
     ++m_slicesTotal;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cmath>
@@ -24,6 +25,12 @@ Runtime::~Runtime()
 }
 
 double Runtime::now() const { return m_logical ? *m_logical : monotonicNow(); }
+
+bool Runtime::timerOverdue() const
+{
+    const auto head = earliestDeadline();
+    return head && *head < monotonicNow();
+}
 
 int Runtime::addActivityListener(std::function<void()> fn)
 {
@@ -149,6 +156,12 @@ void VbTimer::setEnabled(bool on)
         m_rt->disarm(this);
 }
 
+void VbTimer::enableFrom(double start)
+{
+    m_enabled = true;
+    rearmFrom(start);
+}
+
 void VbTimer::setInterval(long long ms)
 {
     if (ms < 0)
@@ -236,6 +249,20 @@ void RealRuntime::post(std::function<void()> fn)
     const double t = now();
     QMetaObject::invokeMethod(
         this, [this, t, fn = std::move(fn)] { runWithLogicalTime(t, fn); }, Qt::QueuedConnection);
+}
+
+void RealRuntime::runAside(std::function<std::function<void()>()> work)
+{
+    QThreadPool::globalInstance()->start([this, work = std::move(work)] {
+        std::function<void()> then = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, then = std::move(then)] {
+                if (then) then();
+                notifyActivity();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void RealRuntime::headChanged()

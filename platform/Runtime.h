@@ -32,11 +32,18 @@ public:
     virtual ~Runtime();
 
     double now() const;                       // ms on a monotonic scale
+    // The clock itself, also inside a tick (where now() stays at the instant it was due).
+    double clockNow() const { return monotonicNow(); }
+    // A timer is past its deadline and waits for the work running now.
+    bool timerOverdue() const;
     virtual QDateTime wallClock() const = 0;  // local date and time of day
     virtual double rnd() = 0;                 // uniform in [0, 1)
 
     // Runs fn from the event loop after the work already pending.
     virtual void post(std::function<void()> fn) = 0;
+    // Runs work off the GUI thread (it must touch no widget and no program state), then
+    // the function it returns from the event loop, followed by a notice of activity.
+    virtual void runAside(std::function<std::function<void()>()> work) = 0;
 
     // Called after every timer tick, so that waits on flags re-test them.
     int addActivityListener(std::function<void()> fn);
@@ -94,6 +101,8 @@ public:
     void setEnabled(bool on);
     int interval() const { return m_interval; }
     void setInterval(long long ms);
+    // Enables the timer counting from the instant start instead of now().
+    void enableFrom(double start);
     bool armed() const { return m_armed; }
 
 private:
@@ -129,6 +138,7 @@ public:
     QDateTime wallClock() const override;
     double rnd() override;
     void post(std::function<void()> fn) override;
+    void runAside(std::function<std::function<void()>()> work) override;
 
 protected:
     double monotonicNow() const override;
@@ -152,6 +162,8 @@ public:
     QDateTime wallClock() const override;
     double rnd() override;
     void post(std::function<void()> fn) override;
+    // The work runs at once; what it returns follows after the time the work spent.
+    void runAside(std::function<std::function<void()>()> work) override;
 
     void advance(double ms);       // runs everything due in the next ms milliseconds
     void runPending();             // runs posted work at the current instant
@@ -160,6 +172,9 @@ public:
     void setWallClock(const QDateTime &now);
     void setRandomValues(std::vector<double> values); // used in order, then the generator
     void seed(std::uint64_t s) { m_gen.seed(s); }
+    // Work that takes ms: on the GUI thread the clock moves on and nothing else runs
+    // meanwhile; inside work run aside, that work takes so much longer.
+    void spend(double ms);
 
 protected:
     double monotonicNow() const override { return m_time; }
@@ -171,6 +186,9 @@ private:
     std::deque<std::pair<double, std::function<void()>>> m_posted;
     std::deque<double> m_scripted;
     std::mt19937_64 m_gen{19980628};
+    bool m_aside = false;
+    double m_asideSpent = 0;
+    std::vector<std::unique_ptr<VbTimer>> m_asideDone; // results still on their way
 };
 
 } // namespace vlq

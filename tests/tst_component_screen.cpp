@@ -11,6 +11,7 @@
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_F.h"
 #include "frame/logic/FileChoice.h"
+#include "platform/PictureFiles.h"
 #include "platform/Twips.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtWavePlayer.h"
@@ -226,6 +227,7 @@ private Q_SLOTS:
     void databaseFailureKeepsScreen();
     void helpBoxes_data();
     void helpBoxes();
+    void sizeWindowDecodesOnce();
     void doubleClickOpensChoice_data();
     void doubleClickOpensChoice();
     void choiceLists_data();
@@ -772,6 +774,26 @@ void TestComponentScreen::doubleClickOpensChoice()
     if (field == u"Text1(6)") QCOMPARE(G.PICTURE_SLOT, 6);
     QCOMPARE(G.MEDIA_KIND, field == u"Text9" ? 1 : 0);
     QCOMPARE(RecordingPlayer::opens, 1);
+}
+
+void TestComponentScreen::sizeWindowDecodesOnce()
+{
+    // The preview and the picture size window show one decode of the file.
+    ScreenFixture f;
+    f.sb.copySampleMedia();
+    PictureCache::shared().clear();
+    Form9_2 *s = f.open(u"睡眠薬"_qs);
+    s->control<QCheckBox>(u"Check1(0)"_qs)->setChecked(true);
+    QTest::mouseDClick(box(s, u"Text1(0)"_qs), Qt::LeftButton);
+    QVERIFY(VLQ_2());
+    const long long before = picturesDecoded();
+    clickItem(VLQ_2()->control<QListWidget>(u"File1"_qs), u"Velquin.BMP"_qs, true);
+    f.settle();
+    QVERIFY(VLQ_4());
+    const QImage shown = VLQ_4()->Picture1Box()->picture();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, QImage(f.sb.path(u"Velquin.BMP"_qs)).convertToFormat(shown.format()));
+    QCOMPARE(picturesDecoded() - before, 1);
 }
 
 void TestComponentScreen::choiceLists_data()

@@ -8,6 +8,7 @@
 #include "display/VLQ_M.h"
 #include "display/logic/Spirals.h"
 #include "frame/VLQ_F.h"
+#include "platform/PictureFiles.h"
 #include "platform/Program.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtWavePlayer.h"
@@ -15,9 +16,11 @@
 #include "widgets/PictureBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
 #include <QSqlDatabase>
@@ -186,6 +189,11 @@ private Q_SLOTS:
     void missingPictureKeepsPrevious();
     void pictureDecodedAgainOnlyWhenChanged_data();
     void pictureDecodedAgainOnlyWhenChanged();
+    void pictureTimeCountsFromShow_data();
+    void pictureTimeCountsFromShow();
+    void stalePreparationNotShown();
+    void picturePixels_data();
+    void picturePixels();
     void itemTiming();
     void zeroTimes_data();
     void zeroTimes();
@@ -485,6 +493,157 @@ void tst_Display::pictureDecodedAgainOnlyWhenChanged()
     d.advance(200); // the same item again
     QVERIFY(d.pictureShown());
     QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), shown);
+}
+
+namespace {
+
+// A picture of colours that differ at every pixel, so a shifted or cut part shows.
+QImage pattern(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff,
+                                       format == QImage::Format_ARGB32 ? (x + y) & 0xff : 0xff));
+    return format == QImage::Format_Indexed8
+               ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
+               : image.convertToFormat(format);
+}
+
+// Undoes what a test set for the display's items and decodes.
+struct HooksReset
+{
+    ~HooksReset()
+    {
+        setItemObserver({});
+        setDecodeHook({});
+    }
+};
+
+} // namespace
+
+void tst_Display::pictureTimeCountsFromShow_data()
+{
+    QTest::addColumn<int>("decodeMs");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("lateBy"); // onset after the first, beyond the interval
+    QTest::newRow("decoded within the item and the interval") << 150 << 200 << 0;
+    QTest::newRow("just within") << 300 << 200 << 0;
+    QTest::newRow("longer than the item and the interval") << 450 << 200 << 150;
+    QTest::newRow("a short interval") << 20 << 1 << 0;
+}
+
+void tst_Display::pictureTimeCountsFromShow()
+{
+    QFETCH(int, decodeMs);
+    QFETCH(int, interval);
+    QFETCH(int, lateBy);
+    DisplayFixture d;
+    const HooksReset reset;
+    Part p;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("P%1.bmp").arg(i);
+        QVERIFY(pattern(QSize(60 + i, 40)).save(d.sb.path(name), "BMP"));
+        p.insert(schema::itemColumn(i), name);
+        p.insert(schema::pictureColumn(i), QStringLiteral("1"));
+    }
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("100"));
+    p.insert(QStringLiteral("表示間隔"), QString::number(interval));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    // Every picture is a new file: each takes its decode.
+    setDecodeHook([&](const QString &) { d.sb.sim->spend(decodeMs); });
+    QList<QPair<double, bool>> changes;
+    setItemObserver([&](bool shown) { changes.append({d.now(), shown}); });
+    d.open();
+    d.advance(3000);
+    QVERIFY2(changes.size() >= 6, qPrintable(QString::number(changes.size())));
+    for (int i = 0; i + 1 < 6; i += 2) {
+        QVERIFY(changes.at(i).second && !changes.at(i + 1).second);
+        QCOMPARE(changes.at(i + 1).first - changes.at(i).first, 100.0);
+    }
+    // The first one waits for its decode; the next were made ready meanwhile.
+    QCOMPARE(changes.at(0).first, 1000.0 + decodeMs);
+    for (int i = 2; i < 6; i += 2)
+        QCOMPARE(changes.at(i).first - changes.at(i - 1).first, double(interval + lateBy));
+}
+
+void tst_Display::stalePreparationNotShown()
+{
+    // A picture made ready in one step whose file changed before the next step shows it.
+    DisplayFixture d;
+    const HooksReset reset;
+    const QString file = d.sb.path(QStringLiteral("P.bmp"));
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(file, "BMP"));
+    Part x = items({QStringLiteral("P.bmp"), QStringLiteral("A")});
+    x.insert(schema::pictureColumn(0), QStringLiteral("1"));
+    d.addPart(QStringLiteral("X"), x);
+    Part y = items({QStringLiteral("B"), QStringLiteral("P.bmp")});
+    y.insert(schema::pictureColumn(1), QStringLiteral("1"));
+    d.addPart(QStringLiteral("Y"), y);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("X"), QStringLiteral("1150")},
+                                        {QStringLiteral("Y"), QStringLiteral("60000")}});
+    setDecodeHook([&](const QString &) { d.sb.sim->spend(400); });
+    Form1 *f = d.open();
+    d.advance(1000); // A shows; P's decode runs
+    QVERIFY(d.labelShown());
+    QCOMPARE(d.labelText(), QStringLiteral("A"));
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(file, "BMP"));
+    QFile touched(file);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                QFileDevice::FileModificationTime));
+    touched.close();
+    QTRY_VERIFY_WITH_TIMEOUT((d.advance(10), d.pictureShown()), 60000);
+    QCOMPARE(f->Picture1Widget()->picture().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+void tst_Display::picturePixels_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("larger than the box") << QSize(400, 300) << int(QImage::Format_RGB32) << "BMP";
+    QTest::newRow("smaller") << QSize(50, 40) << int(QImage::Format_RGB32) << "BMP";
+    QTest::newRow("wider, lower") << QSize(400, 50) << int(QImage::Format_RGB32) << "BMP";
+    QTest::newRow("narrower, higher") << QSize(50, 400) << int(QImage::Format_RGB32) << "BMP";
+    QTest::newRow("palette") << QSize(400, 300) << int(QImage::Format_Indexed8) << "PNG";
+    QTest::newRow("transparent") << QSize(400, 300) << int(QImage::Format_ARGB32) << "PNG";
+    QTest::newRow("JPEG") << QSize(401, 299) << int(QImage::Format_RGB32) << "JPG";
+}
+
+void tst_Display::picturePixels()
+{
+    // What the box shows is the top-left part of the whole picture, pixel for pixel.
+    QFETCH(QSize, picture);
+    QFETCH(int, format);
+    QFETCH(QString, kind);
+    DisplayFixture d;
+    const QString file = d.sb.path(QStringLiteral("P.") + kind);
+    QVERIFY(pattern(picture, QImage::Format(format)).save(file, qPrintable(kind)));
+    Part p = items({QStringLiteral("P.") + kind});
+    p.insert(schema::pictureColumn(0), QStringLiteral("1"));
+    p.insert(schema::widthColumn(0), QStringLiteral("3000"));
+    p.insert(schema::heightColumn(0), QStringLiteral("2000"));
+    p.insert(schema::colorColumn(4), QString::number(0x00ff00));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    Form1 *f = d.open();
+    d.advance(1000);
+    QVERIFY(d.pictureShown());
+    PictureBox *box = f->Picture1Widget();
+    QCOMPARE(box->size(), QSize(200, 133));
+    QImage expected(box->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), QColor(0, 255, 0));
+        painter.drawImage(QPoint(0, 0), QImage(file));
+    }
+    QCOMPARE(box->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 void tst_Display::itemTiming()

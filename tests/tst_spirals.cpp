@@ -118,6 +118,7 @@ class tst_Spirals : public QObject
 
 private Q_SLOTS:
     void cleanup() { setMaxFlashRate(0); }
+    void dueTimerNotHeldByABatch();
     void spiralShape_data();
     void spiralShape();
     void colourOrderFollowsTheCounter();
@@ -140,6 +141,32 @@ private Q_SLOTS:
     void backingImageKeepsTheOrder_data();
     void backingImageKeepsTheOrder();
 };
+
+void tst_Spirals::dueTimerNotHeldByABatch()
+{
+    // Drawing that takes long per yield lets a timer that fell due go first.
+    test::Sandbox sb;
+    CoroutineHost host{*sb.sim};
+    bool stop = false;
+    int yields = 0;
+    auto loop = [&]() -> Task {
+        while (!stop) {
+            sb.sim->spend(0.5); // a slow machine's segment
+            ++yields;
+            co_await host.nextSlice();
+        }
+    };
+    loop();
+    double firedAt = -1;
+    VbTimer item([&] { firedAt = sb.sim->simTime(); }, sb.sim.get());
+    item.setInterval(30);
+    item.setEnabled(true);
+    sb.sim->advance(40);
+    QVERIFY(yields > 0);
+    QVERIFY2(firedAt >= 30 && firedAt <= 31, qPrintable(QString::number(firedAt)));
+    stop = true;
+    host.drain();
+}
 
 void tst_Spirals::spiralShape_data()
 {

@@ -1,12 +1,9 @@
 #include "widgets/PictureBox.h"
 
-#include "platform/MediaFile.h"
+#include "platform/PictureFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 
 namespace vlq {
 
@@ -14,29 +11,18 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent), m_back(Qt::black) {}
 
 bool PictureBox::loadPicture(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return false;
-    // Relative names are found beside the database, in the current folder.
-    const QString path = QFileInfo(QDir::current(), fileName).absoluteFilePath();
-    FileStamp stamp;
-    const std::unique_ptr<QFile> file = openRegularFile(path, &stamp);
-    if (!file) return false;
-    // A large picture takes long to decode: it is decoded again only when it changed.
-    if (const Decoded *known = m_decoded.object(path); known && known->stamp == stamp) {
-        m_picture = known->image;
-        update();
-        return true;
-    }
-    QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    m_picture = image;
-    m_decoded.insert(path, new Decoded{stamp, std::move(image)},
-                     qMax<qsizetype>(1, m_picture.sizeInBytes() / 1024));
-    update();
+    QSize shown = size();
+    if (const QScreen *on = screen()) shown = shown.expandedTo(on->virtualSize());
+    QImage image;
+    if (!PictureCache::shared().load(fileName, shown, &image)) return false;
+    setPicture(image);
     return true;
+}
+
+void PictureBox::setPicture(const QImage &image)
+{
+    m_picture = image;
+    update();
 }
 
 void PictureBox::clearPicture()

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QCache>
 #include <QImage>
 #include <QWidget>
-
-#include "platform/MediaFile.h"
 
 namespace vlq {
 
@@ -16,8 +13,11 @@ public:
     explicit PictureBox(QWidget *parent = nullptr);
 
     // False (and the previous picture kept) when the file cannot be read as a picture
-    // or is not a regular file.
+    // or is not a regular file. Read through the program's picture cache, as much of it
+    // as the screen can show, so a box resized later still shows all it can.
     bool loadPicture(const QString &fileName);
+    // A picture read elsewhere (at least the part the box shows).
+    void setPicture(const QImage &image);
     void clearPicture();
     void setBackColor(const QColor &color);
     const QImage &picture() const { return m_picture; }
@@ -26,15 +26,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Decoded
-    {
-        FileStamp stamp;
-        QImage image;
-    };
-
     QImage m_picture;
     QColor m_back;
-    QCache<QString, Decoded> m_decoded{256 * 1024}; // by path; cost in KiB
 };
 
 } // namespace vlq

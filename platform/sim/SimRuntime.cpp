@@ -41,6 +41,40 @@ void SimRuntime::post(std::function<void()> fn)
     m_posted.emplace_back(now(), std::move(fn));
 }
 
+void SimRuntime::spend(double ms)
+{
+    if (m_aside)
+        m_asideSpent += ms;
+    else
+        m_time += ms;
+}
+
+void SimRuntime::runAside(std::function<std::function<void()>()> work)
+{
+    std::erase_if(m_asideDone, [](const auto &t) { return !t->enabled(); });
+    m_aside = true;
+    m_asideSpent = 0;
+    std::function<void()> then = work();
+    m_aside = false;
+    auto deliver = [this, then = std::move(then)] {
+        if (then) then();
+        notifyActivity();
+    };
+    if (m_asideSpent <= 0) {
+        post(std::move(deliver));
+        return;
+    }
+    auto timer = std::make_unique<VbTimer>(std::function<void()>(), this);
+    VbTimer *t = timer.get();
+    t->setOnTick([t, deliver = std::move(deliver)] {
+        t->setEnabled(false);
+        deliver();
+    });
+    t->setInterval((long long)std::ceil(m_asideSpent));
+    t->setEnabled(true);
+    m_asideDone.push_back(std::move(timer));
+}
+
 void SimRuntime::runPending()
 {
     // A bound on work at one instant turns a runaway loop into a test failure.
