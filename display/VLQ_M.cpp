@@ -18,6 +18,7 @@
 #include "widgets/PictureBox.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -205,8 +206,19 @@ void Form1::setOuterGeometry(double left, double top, double width, double heigh
     m_outerTop = top;
     m_outerWidth = width;
     m_outerHeight = height;
+    if (m_placement) {
+        setGeometry(*m_placement);
+        return;
+    }
     move(Twips::toPx(left), Twips::toPx(top));
     resize(clientFor(width, height));
+}
+
+void Form1::setPlacement(std::optional<QRect> rect)
+{
+    m_placement = rect;
+    m_frameFitted = false;
+    setOuterGeometry(m_outerLeft, m_outerTop, m_outerWidth, m_outerHeight);
 }
 
 QSize Form1::clientFor(double outerWidth, double outerHeight) const
@@ -309,6 +321,7 @@ bool Form1::Form_Load()
     hideItems();
     G.SUSPEND_FLAG = 0;
     G.STOP_FLAG = 0;
+    m_paused = false;
     return loadAndStart();
 }
 
@@ -524,11 +537,15 @@ void Form1::Form_Unload()
     // The loops see the stop and unwind now, before anything else runs.
     m_host.drain();
     try {
+        // Placed elsewhere (the overlay), the window keeps its stored place.
+        const bool stored = m_placement.has_value();
         auto db = openProgramDatabase();
         db->exec(QStringLiteral("UPDATE ") + T_SET +
                      QStringLiteral(" SET  S_LEFT = ?,S_TOP = ?,WIDTH = ?,HEIGHT = ? ;"),
-                 {numText(roundHalfEven(Left())), numText(roundHalfEven(Top())),
-                  numText(roundHalfEven(Width())), numText(roundHalfEven(Height()))});
+                 {numText(roundHalfEven(stored ? m_outerLeft : Left())),
+                  numText(roundHalfEven(stored ? m_outerTop : Top())),
+                  numText(roundHalfEven(stored ? m_outerWidth : Width())),
+                  numText(roundHalfEven(stored ? m_outerHeight : Height()))});
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
         showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
@@ -704,6 +721,47 @@ void Form1::VLQ_SEL_2(const QString &title)
     if (G.SCHEDULE_MODE != 0)
         Timer3.setEnabled(true);
     if (!m_loadBusy) noteDatabaseBusy(false);
+}
+
+void Form1::pause()
+{
+    if (m_paused || !m_loaded)
+        return;
+    m_paused = true;
+    // Playing, or a restart under way: the resume restarts. Idle by schedule stays idle.
+    m_pausedPlaying = G.STOP_FLAG == 0 || Timer8.enabled();
+    m_pausedSound = Timer4.enabled();
+    m_pausedSchedule = Timer3.enabled();
+    G.STOP_FLAG = 1;
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
+                       &m_flashWait})
+        t->setEnabled(false);
+    hideItems();
+    MMControl1->close(); // a sound that plays stops too
+    runtime().notifyActivity(); // a loop that waits sees the stop with no tick to come
+}
+
+void Form1::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    MMControl1->open();
+    if (m_pausedSound) Timer4.setEnabled(true);
+    if (m_pausedSchedule) Timer3.setEnabled(true);
+    if (m_pausedPlaying) {
+        Timer8.setInterval(1);
+        Timer8.setEnabled(true);
+    }
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        pause();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::setCaption()
