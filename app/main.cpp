@@ -1,5 +1,6 @@
 #include "app/Navigator.h"
 #include "app/StartUp.h"
+#include "app/Tray.h"
 #include "app/core/CommandLine.h"
 #include "app/core/DataFolder.h"
 #include "display/logic/Spirals.h"
@@ -10,6 +11,7 @@
 #include "widgets/SetCoreUi.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,14 +104,27 @@ int main(int argc, char *argv[])
     // A fatal message during the start-up ends the program before the event loop
     // would run; QCoreApplication::exit() alone does nothing then.
     int code = 1;
+    // The login starts the program as it was started now.
+    vlq::CompanionStart companion;
+    companion.startedAs.program = QCoreApplication::applicationFilePath();
+    companion.startedAs.folder = QDir::currentPath();
+    if (options.dataFolder)
+        companion.startedAs.args << (options.dataFolder->isEmpty()
+                                         ? QStringLiteral("--data-folder")
+                                         : QStringLiteral("--data-folder=") +
+                                               QDir(*options.dataFolder).absolutePath());
+    companion.commandLineFlashRate = options.maxFlashRate;
     std::function<void()> afterCreation;
     if (options.dataFolder) {
         if (!vlq::enterDataFolder(*options.dataFolder))
             return vlq::programExitCode();
         afterCreation = [] { vlq::addSampleMedia(QCoreApplication::applicationDirPath()); };
     }
-    if (vlq::START_UP(afterCreation))
+    if (vlq::START_UP(afterCreation)) {
+        vlq::startCompanion(companion);
         code = QApplication::exec();
+    }
+    vlq::stopCompanion();
     // Stops the sound before Qt goes away.
     vlq::destroyWindows();
     if (vlq::programEnded())

@@ -15,6 +15,8 @@ inline const QString T_MES = QStringLiteral("暗示");
 inline const QString T_SCHED = QStringLiteral("ｽｹｼﾞｭｰﾙ");
 inline const QString T_SET = QStringLiteral("設定");
 inline const QString T_SET2 = QStringLiteral("設定2");
+// The program's own options as key/value rows; made at the first change of one.
+inline const QString T_OPTIONS = QStringLiteral("ｵﾌﾟｼｮﾝ");
 // The component messages of the older layouts 6 … 11.
 inline const std::array<QString, 6> T_OLD{QStringLiteral("Velq6"),  QStringLiteral("Velq7"),
                                           QStringLiteral("Velq8"),  QStringLiteral("Velq9"),

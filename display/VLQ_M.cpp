@@ -21,6 +21,7 @@
 #include "widgets/WindowPlace.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -177,8 +178,19 @@ void Form1::setOuterGeometry(double left, double top, double width, double heigh
     m_outerTop = top;
     m_outerWidth = width;
     m_outerHeight = height;
+    if (m_placement) {
+        setGeometry(*m_placement);
+        return;
+    }
     move(Twips::toPx(left), Twips::toPx(top));
     resize(clientFor(*this, width, height));
+}
+
+void Form1::setPlacement(std::optional<QRect> rect)
+{
+    m_placement = rect;
+    m_frameFitted = false;
+    setOuterGeometry(m_outerLeft, m_outerTop, m_outerWidth, m_outerHeight);
 }
 
 void Form1::applyGeometry(QWidget *w, const TwipsGeometry &g)
@@ -277,6 +289,7 @@ bool Form1::Form_Load()
     hideItems();
     G.SUSPEND_FLAG = 0;
     G.STOP_FLAG = 0;
+    m_paused = false;
     return loadAndStart();
 }
 
@@ -485,9 +498,13 @@ void Form1::Form_Unload()
     // The loops see the stop and unwind now, before anything else runs.
     m_host.drain();
     try {
+        // Placed elsewhere (the overlay), the window keeps its stored place.
+        const bool stored = m_placement.has_value();
         auto db = openProgramDatabase();
-        storeWindowPlace(*db, T_SET, roundHalfEven(Left()), roundHalfEven(Top()),
-                         roundHalfEven(Width()), roundHalfEven(Height()));
+        storeWindowPlace(*db, T_SET, roundHalfEven(stored ? m_outerLeft : Left()),
+                         roundHalfEven(stored ? m_outerTop : Top()),
+                         roundHalfEven(stored ? m_outerWidth : Width()),
+                         roundHalfEven(stored ? m_outerHeight : Height()));
     } catch (const SqlError &e) {
         // Losing the window position is no reason to keep the user from leaving.
         showDbError(QStringLiteral("ｳｨﾝﾄﾞｳの位置を保存できませんでした"), e);
@@ -666,6 +683,47 @@ void Form1::VLQ_SEL_2(const QString &title)
     if (G.SCHEDULE_MODE != 0)
         Timer3.setEnabled(true);
     if (!m_loadBusy) noteDatabaseBusy(false);
+}
+
+void Form1::pause()
+{
+    if (m_paused || !m_loaded)
+        return;
+    m_paused = true;
+    // Playing, or a restart under way: the resume restarts. Idle by schedule stays idle.
+    m_pausedPlaying = G.STOP_FLAG == 0 || Timer8.enabled();
+    m_pausedSound = Timer4.enabled();
+    m_pausedSchedule = Timer3.enabled();
+    G.STOP_FLAG = 1;
+    for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
+                       &m_flashWait})
+        t->setEnabled(false);
+    hideItems();
+    MMControl1->close(); // a sound that plays stops too
+    runtime().notifyActivity(); // a loop that waits sees the stop with no tick to come
+}
+
+void Form1::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    MMControl1->open();
+    if (m_pausedSound) Timer4.setEnabled(true);
+    if (m_pausedSchedule) Timer3.setEnabled(true);
+    if (m_pausedPlaying) {
+        Timer8.setInterval(1);
+        Timer8.setEnabled(true);
+    }
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        pause();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::setCaption()

@@ -18,6 +18,7 @@
 #include "platform/WavePlayer.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -91,12 +92,22 @@ public:
     // Leave to the settings (the 設定 button).
     void Command2_Click();
 
+    // Stops the items, the drawing and the sound as a step change stops them, and
+    // stays so until resume(), which restarts through Timer8 as a step change does.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // Where the window stands instead of its stored place (the overlay covers a
+    // screen); its unload still saves the stored place. Nothing: the stored place.
+    void setPlacement(std::optional<QRect> rect);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -153,6 +164,11 @@ private:
     bool m_placed = false;   // the stored place was applied
     bool m_loadBusy = false; // the last load met another program's lock
     bool m_busyShown = false;
+    bool m_paused = false;
+    bool m_pausedPlaying = false; // a restart is due at the resume
+    bool m_pausedSound = false;
+    bool m_pausedSchedule = false;
+    std::optional<QRect> m_placement;
     std::optional<double> m_busySince;
     QString m_caption; // without the note of a busy database
     VbTimer m_loadRetry;

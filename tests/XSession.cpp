@@ -90,6 +90,8 @@ QString xDisplay()
     return qEnvironmentVariable("VLQ_XVFB_DISPLAY");
 }
 
+QProcessEnvironment xProcessEnvironment() { return xEnvironment(); }
+
 QString xdotool(const QStringList &args, int *exitCode)
 {
     return QString::fromUtf8(run(QStringLiteral("xdotool"), args, exitCode)).trimmed();
@@ -197,6 +199,8 @@ Program::~Program()
 bool Program::start()
 {
     QProcessEnvironment env = xEnvironment();
+    for (auto i = m_env.cbegin(); i != m_env.cend(); ++i)
+        env.insert(i.key(), i.value());
     m_process.setWorkingDirectory(m_folder);
     if (m_unprivileged && ::geteuid() == 0) {
         env.insert(QStringLiteral("HOME"), m_folder);

@@ -65,6 +65,8 @@ public:
     ~Program(); // kills it if it still runs
 
     bool start();
+    // Set before start(): one more variable in the program's environment.
+    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
     QProcess &process() { return m_process; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     // Waits for the end; false on a timeout.
@@ -120,7 +122,11 @@ private:
     bool m_unprivileged;
     QProcess m_process;
     QString m_stderr;
+    QMap<QString, QString> m_env;
 };
+
+// The environment of what a test starts on its X server.
+QProcessEnvironment xProcessEnvironment();
 
 // Runs xdotool on the test display; its standard output, trimmed.
 QString xdotool(const QStringList &args, int *exitCode = nullptr);

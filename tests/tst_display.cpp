@@ -201,6 +201,8 @@ private Q_SLOTS:
     void captionCarriesVersionAndDate();
     void stepsFollowTheirTimes();
     void restartWaitsForBothLoops();
+    void escapeStopsEverything_data();
+    void escapeStopsEverything();
     void soundRepeatsAtItsPeriod_data();
     void soundRepeatsAtItsPeriod();
     void geometryFromSettings_data();
@@ -796,6 +798,55 @@ void tst_Display::restartWaitsForBothLoops()
     d.advance(1000);
     QVERIFY(d.labelShown());
     QCOMPARE(d.labelText(), QStringLiteral("Y"));
+}
+
+void tst_Display::escapeStopsEverything_data()
+{
+    QTest::addColumn<QString>("disc");
+    QTest::newRow("spirals") << "0";
+    QTest::newRow("circles") << "1";
+    QTest::newRow("flashing background") << "2";
+}
+
+void tst_Display::escapeStopsEverything()
+{
+    QFETCH(QString, disc);
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), disc);
+    p.insert(QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QStringLiteral("50"));
+    p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+    p.insert(QStringLiteral("渦2色"), QStringLiteral("16711680"));
+    p.insert(QStringLiteral("音"), QStringLiteral("U_θ.WAV"));
+    p.insert(QStringLiteral("演奏間隔"), QStringLiteral("500"));
+    d.addPart(QStringLiteral("P1"), p);
+    d.addPart(QStringLiteral("P2"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P1"), QStringLiteral("2000")},
+                                        {QStringLiteral("P2"), QStringLiteral("2000")}});
+    Form1 *f = d.open();
+    d.advance(1200);
+    QVERIFY(!RecordingPlayer::plays.isEmpty());
+    QVERIFY(d.labelShown());
+    const int closes = RecordingPlayer::closes;
+
+    QTest::keyClick(f, Qt::Key_Escape);
+    QVERIFY(f->isPaused());
+    QCOMPARE(RecordingPlayer::closes, closes + 1); // the sound that plays stops
+    const QImage still = f->surface();
+    const long long back = f->BackColor();
+    const qsizetype plays = RecordingPlayer::plays.size();
+    for (int i = 0; i < 100; ++i) {
+        d.advance(100);
+        QVERIFY2(!d.labelShown(), "an item is on screen");
+        QCOMPARE(f->surface(), still);
+        QCOMPARE(f->BackColor(), back);
+        QCOMPARE(RecordingPlayer::plays.size(), plays);
+        QCOMPARE(G.PART_TITLE, QStringLiteral("P1")); // no step change either
+    }
+    QCOMPARE(G.SHOW_BUSY, 0);
+    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(f->itemCycles(), 0);
+    QCOMPARE(f->drawLoops(), 0);
 }
 
 void tst_Display::soundRepeatsAtItsPeriod_data()

@@ -9,11 +9,14 @@ VLQ_JOBS="${VLQ_JOBS:-$(nproc)}"
 # What the program needs to build and to run (qtbase_ja.qm gives the standard
 # buttons their Japanese texts).
 VLQ_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
-    libsqlite3-dev libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
+    libsqlite3-dev libgl-dev libxcb1-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
 
 # What the tests need besides: a private X server, the X tools that read the
 # program's windows from outside, and setpriv for the runs as an unprivileged user.
 VLQ_TEST_PACKAGES=(xvfb xauth x11-utils xdotool util-linux)
+# A system tray host for the tray icon's tests (the suite starts it), and a
+# compositor for the overlay's see-through screenshot.
+VLQ_TEST_PACKAGES+=(trayer xcompmgr)
 # The window manager of the end-to-end tests, the screenshots they check, and the
 # locale definitions from which a test makes a locale with a decimal comma.
 VLQ_TEST_PACKAGES+=(openbox imagemagick locales)
