@@ -367,6 +367,11 @@ bool isNotADatabase(const QSqlError &error)
            text.contains(QStringLiteral("malformed"));
 }
 
+bool SqlError::damaged() const
+{
+    return isNotADatabase(QSqlError(m_text, {}, QSqlError::StatementError, m_code));
+}
+
 bool isBusy(const QSqlError &error)
 {
     return busyCode(error.nativeErrorCode()) || busyText(error.text());

@@ -25,6 +25,8 @@ public:
     QString nativeCode() const { return m_code; }
     // Another program holds the file locked (after the busy timeout ran out).
     bool busy() const;
+    // The file is not a database or is damaged.
+    bool damaged() const;
 
 private:
     QString m_text;

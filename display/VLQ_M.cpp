@@ -301,10 +301,12 @@ bool Form1::loadAndStart()
         if (!db) return false;
         std::optional<SettingsRow> stored;
         bool busy = false;
+        std::optional<SqlError> error;
         try {
             stored = readSettings(*db, T_SET);
         } catch (const SqlError &e) {
             busy = e.busy();
+            error = e;
         }
         if (!stored) {
             if (busy) {
@@ -312,8 +314,8 @@ bool Form1::loadAndStart()
                 return true;
             }
             // A damaged table is there, its row unread: not the same as no row.
-            if (isNotADatabase(error))
-                MsgBox(databaseFailureText(engineReason(error)));
+            if (error && error->damaged())
+                MsgBox(databaseFailureText(error->text()));
             else
                 MsgBox(T_SET + QStringLiteral("ﾚｺｰﾄﾞがないため処理を続行できません"));
             db.reset();
