@@ -21,6 +21,7 @@
 #include "widgets/WindowPlace.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QGuiApplication>
@@ -120,6 +121,10 @@ Form1::Form1() : m_host(runtime())
             flashBackground();
     });
     m_host.setFrameListener([this] { flushDirty(); });
+    m_paintGate.setOnReady([this] {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(this, &request);
+    });
     startFresh();
 }
 
@@ -266,6 +271,18 @@ void Form1::flushDirty()
     const QRect dirty = m_surface.takeDirty();
     if (!dirty.isNull())
         update(dirty);
+}
+
+bool Form1::event(QEvent *event)
+{
+    // A repaint (the strokes put into the image, the screen updated) takes a few ms and
+    // cannot be cut short: one that would hold back an item's timer waits for its tick.
+    if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+    if (!m_paintGate.mayPaint()) return true;
+    const double start = runtime().clockNow();
+    const bool done = QWidget::event(event);
+    m_paintGate.painted(runtime().clockNow() - start);
+    return done;
 }
 
 void Form1::paintEvent(QPaintEvent *event)

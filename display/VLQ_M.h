@@ -12,6 +12,7 @@
 
 #include "display/logic/BackingImage.h"
 #include "display/logic/ItemPreparer.h"
+#include "display/logic/PaintGate.h"
 #include "display/logic/Spirals.h"
 #include "platform/Coro.h"
 #include "platform/Runtime.h"
@@ -102,6 +103,7 @@ public:
     void setPlacement(std::optional<QRect> rect);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -177,6 +179,7 @@ private:
     BackingImage m_surface;
     ItemPreparer m_preparer;
     VbTimer m_flashWait; // holds a background flash back under a flash limit
+    PaintGate m_paintGate{runtime()};
     Spirals m_spirals{*this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };

@@ -32,6 +32,15 @@ bool Runtime::timerOverdue() const
     return head && *head < monotonicNow();
 }
 
+std::optional<double> Runtime::lastDeadlineBy(double until) const
+{
+    std::optional<double> last;
+    if (m_paused) return last;
+    for (auto it = m_queue.begin(); it != m_queue.end() && it->first.first <= until; ++it)
+        last = it->first.first;
+    return last;
+}
+
 int Runtime::addActivityListener(std::function<void()> fn)
 {
     const int id = m_nextListener++;

@@ -36,6 +36,8 @@ public:
     double clockNow() const { return monotonicNow(); }
     // A timer is past its deadline and waits for the work running now.
     bool timerOverdue() const;
+    // The latest deadline of an armed timer at or before until (ms, on the clock's scale).
+    std::optional<double> lastDeadlineBy(double until) const;
     virtual QDateTime wallClock() const = 0;  // local date and time of day
     virtual double rnd() = 0;                 // uniform in [0, 1)
 

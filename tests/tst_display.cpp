@@ -192,6 +192,8 @@ private Q_SLOTS:
     void pictureTimeCountsFromShow_data();
     void pictureTimeCountsFromShow();
     void stalePreparationNotShown();
+    void slowRepaintsKeepItemTimes_data();
+    void slowRepaintsKeepItemTimes();
     void picturePixels_data();
     void picturePixels();
     void itemTiming();
@@ -568,6 +570,69 @@ void tst_Display::pictureTimeCountsFromShow()
     QCOMPARE(changes.at(0).first, 1000.0 + decodeMs);
     for (int i = 2; i < 6; i += 2)
         QCOMPARE(changes.at(i).first - changes.at(i - 1).first, double(interval + lateBy));
+}
+
+void tst_Display::slowRepaintsKeepItemTimes_data()
+{
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("spirals") << "0" << "254";
+    QTest::newRow("circles") << "1" << "254";
+    QTest::newRow("flashing background") << "2" << "50";
+}
+
+void tst_Display::slowRepaintsKeepItemTimes()
+{
+    // Each repaint of the window takes 6 ms (a slow screen): the items keep their times.
+    QFETCH(QString, disc);
+    QFETCH(QString, step);
+    DisplayFixture d;
+    Part p = items({"A", "B"});
+    p.insert(QStringLiteral("ﾃﾞｨｽｸ種別"), disc);
+    p.insert(QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), step);
+    p.insert(QStringLiteral("渦1色"), QStringLiteral("255"));
+    p.insert(QStringLiteral("渦2色"), QStringLiteral("16711680"));
+    p.insert(QStringLiteral("表示時間"), QStringLiteral("100"));
+    p.insert(QStringLiteral("表示間隔"), QStringLiteral("203"));
+    d.addPart(QStringLiteral("P"), p);
+    d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
+    QList<QPair<double, bool>> changes;
+    setItemObserver([&](bool shown) { changes.append({d.now(), shown}); });
+    Form1 *f = d.open();
+    struct SlowPaint final : QObject
+    {
+        SimRuntime *sim;
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                sim->spend(6);
+                ++paints;
+            }
+            return false;
+        }
+    } slow;
+    slow.sim = d.sb.sim.get();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->installEventFilter(&slow);
+    // Repaints run whenever the event loop gets a turn, at any ms.
+    while (d.now() < 4000) {
+        d.advance(1);
+        QCoreApplication::sendPostedEvents();
+    }
+    f->removeEventFilter(&slow);
+    setItemObserver({});
+    QVERIFY2(slow.paints > 50, qPrintable(QString::number(slow.paints)));
+    QVERIFY2(changes.size() >= 18, qPrintable(QString::number(changes.size())));
+    for (qsizetype i = 0; i + 1 < changes.size(); ++i) {
+        QCOMPARE(changes.at(i).second, i % 2 == 0);
+        const double expected = changes.at(i).second ? 100 : 203;
+        QVERIFY2(changes.at(i + 1).first - changes.at(i).first == expected,
+                 qPrintable(QStringLiteral("change %1 at %2, the one before at %3")
+                                .arg(i + 1)
+                                .arg(changes.at(i + 1).first)
+                                .arg(changes.at(i).first)));
+    }
 }
 
 void tst_Display::stalePreparationNotShown()
