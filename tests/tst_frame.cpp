@@ -908,11 +908,17 @@ void tst_Frame::roundTripMakesNoWindow()
         return first.value(name) == w;
     };
     qsizetype widgets = 0;
+    qint64 icon = 0;
     for (int round = 0; round < 3; ++round) {
         QVERIFY2(same(u"VLQ_M"_qs, VLQ_M()), "VLQ_M");
         QTest::mouseClick(VLQ_M()->Command2Widget(), Qt::LeftButton);
         f.settle();
         QVERIFY2(same(u"MDIForm1"_qs, VLQ_F()), "MDIForm1");
+        // Its child windows share one icon: Qt's pixmap cache keeps a key for each
+        // icon it ever drew, so a new one per visit would grow it for good.
+        const qint64 shown = VLQ_0()->parentWidget()->windowIcon().cacheKey();
+        if (round == 0) icon = shown;
+        QCOMPARE(shown, icon);
         // Left maximised by the user, the frame comes back as a new one would.
         QVERIFY(!VLQ_F()->isMaximized());
         VLQ_F()->showMaximized();
