@@ -11,7 +11,9 @@
 #include "screens/VLQ_1.h"
 #include "widgets/Navigation.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <array>
 
@@ -24,6 +26,18 @@ template <class T> T *loadedScreen(const QPointer<T> &p)
     return p && !p->isUnloaded() ? p.data() : nullptr;
 }
 
+// Qt links a window's focus changes to the application each time the window becomes
+// active, and drops the link when another one does; a window closed meanwhile
+// loses its native window without the link being dropped. Shown again, it would
+// get a second one, and so on at every visit: each focus change told once more.
+void dropFocusLinks(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle || QGuiApplication::focusWindow() == handle) return;
+    QObject::disconnect(handle, SIGNAL(focusObjectChanged(QObject *)), qApp,
+                        SLOT(_q_updateFocusObject(QObject *)));
+}
+
 class Navigator final : public Navigation
 {
 public:
@@ -34,6 +48,7 @@ public:
             m_display->Form_Load();
             if (programEnded()) return;
         }
+        dropFocusLinks(*m_display);
         m_display->show();
         m_display->fitFrame();
     }
@@ -46,6 +61,7 @@ public:
             if (m_frame->busyAtLoad()) showDisplay();
             return;
         }
+        dropFocusLinks(*m_frame);
         m_frame->show();
         m_frame->fitFrame();
         show(Screen::VLQ_0);

@@ -11,7 +11,9 @@
 // carry the palette's serial number, which is new for each new window; the
 // windows are shown again instead (app/Navigator), so 設定 and back leaves no
 // keys behind. The second run measures the growth of everything else, our own
-// memory included.
+// memory included. Of that, about 0.1 kB a round trip is the offscreen platform's
+// own: it keeps a note of every native window it was given, and a window that is
+// closed loses its native window and gets a new one when shown again.
 //
 // bench_soak [hours] [--pixmap-cache=on|off]: one run in this process.
 #include "app/Navigator.h"

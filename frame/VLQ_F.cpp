@@ -33,6 +33,9 @@ MDIForm1::MDIForm1() : m_area(new QMdiArea(this))
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] { showScreenCaption(); });
     setMinimumSize(320, 240);
     setOuterGeometry({1140, 1575, 7410, 3765});
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    m_noIcon = QIcon(none);
 }
 
 MDIForm1::~MDIForm1()
@@ -67,10 +70,7 @@ QMdiSubWindow *MDIForm1::showChild(ChildScreen *screen)
     // A screen may name itself at its load (絵選択 or 音選択); one that goes names the next.
     connect(screen, &QWidget::windowTitleChanged, sub, [this] { showScreenCaption(); });
     connect(sub, &QObject::destroyed, this, [this] { showScreenCaption(); });
-    // The screens have no icon (the frame would otherwise lend them Qt's own).
-    QPixmap none(16, 16);
-    none.fill(Qt::transparent);
-    sub->setWindowIcon(QIcon(none));
+    sub->setWindowIcon(m_noIcon);
     screen->load();
     if (screen->isUnloaded()) return sub;
     if (screen->design().maximised) {

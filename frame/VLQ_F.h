@@ -6,6 +6,7 @@
 // and returns to the display window. It exists once: closed, it is hidden with
 // its screens until it is loaded again.
 
+#include <QIcon>
 #include <QMainWindow>
 
 class QMdiArea;
@@ -58,6 +59,9 @@ private:
     void showScreenCaption();
 
     QMdiArea *m_area;
+    // The screens have no icon (the frame would otherwise lend them Qt's own); one
+    // for all, as Qt's pixmap cache keeps a key for every icon pixmap it was given.
+    QIcon m_noIcon;
     QString m_caption = QStringLiteral("MDIForm1");
     bool m_going = false; // the frame is being destroyed with its screens
     double m_left = 1140, m_top = 1575, m_width = 7410, m_height = 3765;

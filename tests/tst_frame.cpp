@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vlq;
@@ -234,6 +235,8 @@ private Q_SLOTS:
     void navigation_data();
     void navigation();
     void roundTripMakesNoWindow();
+    void roundTripTellsFocusOnce_data();
+    void roundTripTellsFocusOnce();
     void screenShownAgainStartsAfresh_data();
     void screenShownAgainStartsAfresh();
 };
@@ -905,11 +908,17 @@ void tst_Frame::roundTripMakesNoWindow()
         return first.value(name) == w;
     };
     qsizetype widgets = 0;
+    qint64 icon = 0;
     for (int round = 0; round < 3; ++round) {
         QVERIFY2(same(u"VLQ_M"_qs, VLQ_M()), "VLQ_M");
         QTest::mouseClick(VLQ_M()->Command2Widget(), Qt::LeftButton);
         f.settle();
         QVERIFY2(same(u"MDIForm1"_qs, VLQ_F()), "MDIForm1");
+        // Its child windows share one icon: Qt's pixmap cache keeps a key for each
+        // icon it ever drew, so a new one per visit would grow it for good.
+        const qint64 shown = VLQ_0()->parentWidget()->windowIcon().cacheKey();
+        if (round == 0) icon = shown;
+        QCOMPARE(shown, icon);
         // Left maximised by the user, the frame comes back as a new one would.
         QVERIFY(!VLQ_F()->isMaximized());
         VLQ_F()->showMaximized();
@@ -944,6 +953,42 @@ void tst_Frame::roundTripMakesNoWindow()
             QCOMPARE(QApplication::allWidgets().size(), widgets);
     }
     QCOMPARE(f.sb.dialogs.texts(), QStringList{});
+}
+
+void tst_Frame::roundTripTellsFocusOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("frame, on 設定") << u"MDIForm1"_qs;
+    QTest::newRow("display, on 開始") << u"VLQ_M"_qs;
+}
+
+void tst_Frame::roundTripTellsFocusOnce()
+{
+    // A window shown again tells the program of its focus as often at every visit
+    // (input methods and screen readers follow these changes); a link
+    // left from an earlier showing would tell it once more at every visit.
+    QFETCH(QString, window);
+    FrameFixture f;
+    showVLQ_M();
+    f.settle();
+    QSignalSpy told(qApp, &QGuiApplication::focusObjectChanged);
+    QList<qsizetype> counts;
+    for (int round = 0; round < 4; ++round) {
+        QVERIFY(VLQ_M());
+        told.clear();
+        QTest::mouseClick(VLQ_M()->Command2Widget(), Qt::LeftButton); // 設定
+        f.settle();
+        QTRY_VERIFY(VLQ_F() && VLQ_F()->isActiveWindow());
+        if (window == u"MDIForm1") counts << told.size();
+        told.clear();
+        click(in(VLQ_0(), u"Command2"_qs)); // 開始
+        f.settle();
+        QTRY_VERIFY(VLQ_M() && VLQ_M()->isActiveWindow());
+        if (window == u"VLQ_M") counts << told.size();
+    }
+    // The first showing of the frame also makes its screen; the later ones are alike.
+    QVERIFY(counts.at(1) > 0);
+    QCOMPARE(counts.last(), counts.at(1));
 }
 
 void tst_Frame::screenShownAgainStartsAfresh_data()
