@@ -8,11 +8,15 @@
 // Needs an X display (DISPLAY, e.g. an Xvfb: bench/on_xvfb.sh); without one it runs
 // offscreen and says so.
 //
-// Usage: bench_drawing [seconds per kind] [--load N]
+// --overlay: once more with the display as the overlay (60 % opaque, covering the
+// screen), and the processor time of both side by side.
+//
+// Usage: bench_drawing [seconds per kind] [--load N] [--overlay]
+#include "BenchSupport.h"
 #include "app/Navigator.h"
 #include "app/core/SetCore.h"
-#include "BenchSupport.h"
 #include "db/DbCheck.h"
+#include "display/Overlay.h"
 #include "display/VLQ_M.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
@@ -135,7 +139,9 @@ constexpr int kKindCount = int(std::size(kKinds));
 
 // Plays every kind for the given time; the item timing p99 of each (the larger of
 // time on screen and gap), or an empty list when the display could not be made.
-std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, double seconds)
+// The processor time per second of each goes to *cpuShare when asked.
+std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, double seconds,
+                            bool overlay = false, std::vector<double> *cpuShare = nullptr)
 {
     std::vector<double> itemP99;
     std::printf("%-20s %9s %10s %8s %6s  %-26s %-26s\n", "kind", "frames/s", "yields/s", "pace",
@@ -157,6 +163,7 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         Form1 *f = VLQ_M();
         if (!f) return {};
         f->installEventFilter(&counter);
+        if (overlay) applyOverlay(*f, true, 60, {});
         // The first item and the drawing begin a second after the load.
         double wall0 = 0, cpu0 = 0;
         long long yields0 = 0;
@@ -202,6 +209,7 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         }
         std::printf("\n");
         itemP99.push_back(std::max(on.p99, gap.p99));
+        if (cpuShare) cpuShare->push_back(100.0 * cpu / wall);
         if (baseP99 == 0)
             baseP99 = itemP99.back();
         else
@@ -250,8 +258,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     double seconds = 10.0;
     int workers = 8;
+    bool overlay = false;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--load") == 0 && i + 1 < argc)
+        if (qstrcmp(argv[i], "--overlay") == 0)
+            overlay = true;
+        else if (qstrcmp(argv[i], "--load") == 0 && i + 1 < argc)
             workers = std::max(0, std::atoi(argv[++i]));
         else
             seconds = std::max(1.0, std::atof(argv[i]));
@@ -265,8 +276,21 @@ int main(int argc, char *argv[])
     setWavePlayerFactory([] { return std::make_unique<Silent>(); });
     setProgramEndHandler([](int) {});
 
-    const std::vector<double> idle = runPass(app, dialogs, seconds);
+    std::vector<double> plainCpu, overlayCpu;
+    const std::vector<double> idle = runPass(app, dialogs, seconds, false, &plainCpu);
     if (idle.size() != std::size_t(kKindCount)) return 1;
+    if (overlay) {
+        std::printf("\nthe same as the overlay (60 %% opaque, the whole screen):\n");
+        std::fflush(stdout);
+        if (runPass(app, dialogs, seconds, true, &overlayCpu).size() != std::size_t(kKindCount))
+            return 1;
+        std::printf("\nprocessor time per second, idle machine\n%-20s %14s %14s\n", "kind",
+                    "plain window", "overlay");
+        for (int k = 0; k < kKindCount; ++k)
+            std::printf("%-20s %13.1f%% %13.1f%%\n", kKinds[k].name, plainCpu[std::size_t(k)],
+                        overlayCpu[std::size_t(k)]);
+        std::fflush(stdout);
+    }
     if (workers == 0) return 0;
 
     std::vector<double> loaded;

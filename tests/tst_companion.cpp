@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +19,19 @@
 using namespace vlq::test;
 
 namespace {
+
+// What the screen shows in the rectangle (of the root window: whichever window is on top).
+QImage screenAt(const QRect &r)
+{
+    QProcess p;
+    p.setProcessEnvironment(xProcessEnvironment());
+    p.start(QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+             QStringLiteral("png:-")});
+    p.waitForFinished(kPatienceMs);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
 
 // The menu's items from the top, as the Down key reaches them.
 enum Item { Pause = 1, Settings, Overlay, Opacity, FlashLimit, FlashRate, Autostart, Quit };
@@ -68,9 +82,11 @@ private Q_SLOTS:
     void cleanup();
     void menuItemsAct_data();
     void menuItemsAct();
+    void overlayLetsClicksThrough();
     void settingsAndQuit();
     void pauseStopsAndResumes_data();
     void pauseStopsAndResumes();
+    void pauseKeyHeldElsewhere();
     void withoutTrayHostNothingChanges();
 
 private:
@@ -196,9 +212,6 @@ void tst_Companion::menuItemsAct()
     QVERIFY2(!trayIcon().isEmpty(), "no tray icon");
     const QString entry = m_config + QStringLiteral("/autostart/velquin.desktop");
     for (const bool on : {true, false}) {
-        // The overlay still takes the clicks under a framing window manager: the
-        // tray below it cannot be reached to turn it off again.
-        if (item == Overlay && !on) break;
         QVERIFY(choose(Item(item)));
         const QString want = on ? QStringLiteral("1") : QStringLiteral("0");
         QVERIFY2(waitFor([&] { return option(m_folder, key) == want; }),
@@ -243,6 +256,79 @@ void tst_Companion::menuItemsAct()
     QVERIFY(m_program->running());
 }
 
+void tst_Companion::overlayLetsClicksThrough()
+{
+    QVERIFY(startTrayHost());
+    // A window of another program that tells each press it gets.
+    QProcess below;
+    below.setProcessEnvironment(xProcessEnvironment());
+    const auto stopBelow = [&] {
+        below.kill();
+        below.waitForFinished(kPatienceMs);
+    };
+    const auto stopAtEnd = qScopeGuard(stopBelow);
+    QString xev;
+    const auto startBelow = [&] {
+        below.start(QStringLiteral("xev"),
+                    {QStringLiteral("-geometry"), QStringLiteral("200x150+300+300"),
+                     QStringLiteral("-event"), QStringLiteral("button")});
+        // xev names no process: found by its title.
+        return below.waitForStarted(kPatienceMs) && waitFor([&] {
+                   xev = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^Event Tester$")})
+                             .section(u'\n', 0, 0);
+                   return !xev.isEmpty();
+               });
+    };
+    // Its look on its own, then it is closed.
+    QVERIFY(startBelow());
+    const QRect r = Program::geometry(xev);
+    QVERIFY(r.width() >= 100 && r.height() >= 100);
+    const QImage own = screenAt(r);
+    QVERIFY(!own.isNull());
+    stopBelow();
+
+    QVERIFY2(startProgram(), qPrintable(m_program->state()));
+    QVERIFY(choose(Overlay));
+    QVERIFY(waitFor([&] { return option(m_folder, QStringLiteral("overlay")) == u'1'; }));
+    QString w;
+    QVERIFY(waitFor([&] {
+        w = displayWindow();
+        return !w.isEmpty() && Program::geometry(w) == QRect(0, 0, 1280, 1024);
+    }));
+    // Opened after the overlay, the window still comes up below it: the screen there
+    // is not that window's, at ten looks in a row.
+    const auto overlayOnTop = [&](const char *what) {
+        int looks = 0;
+        const bool onTop = waitFor([&] {
+            looks = screenAt(r) != own ? looks + 1 : 0;
+            return looks >= 10;
+        });
+        if (!onTop) qWarning("%s came over the overlay", what);
+        return onTop;
+    };
+    QVERIFY(startBelow());
+    QCOMPARE(Program::geometry(xev), r);
+    QVERIFY(overlayOnTop("a window opened later"));
+
+    // A press at a point of the overlay reaches the window below.
+    const QPoint at = r.center();
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QString told;
+    QVERIFY2(waitFor([&] {
+                 told += QString::fromUtf8(below.readAllStandardOutput());
+                 return told.contains(QStringLiteral("ButtonPress"));
+             }),
+             qPrintable(told));
+
+    // Made the active one by the window manager, it still lies below.
+    xdotool({QStringLiteral("windowactivate"), xev});
+    QVERIFY(waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}) == xev; }));
+    QVERIFY(overlayOnTop("the active window"));
+    QVERIFY(m_program->running());
+}
+
 void tst_Companion::settingsAndQuit()
 {
     QVERIFY(startTrayHost());
@@ -270,30 +356,69 @@ void tst_Companion::settingsAndQuit()
 
 void tst_Companion::pauseStopsAndResumes_data()
 {
-    QTest::addColumn<bool>("byEscape");
-    QTest::newRow("tray menu") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<QString>("by");
+    QTest::newRow("tray menu") << "tray";
+    QTest::newRow("Escape") << "Escape";
+    // Grabbed on the whole display: no window of the program needs the keyboard.
+    QTest::newRow("Pause key") << "Pause";
 }
 
 void tst_Companion::pauseStopsAndResumes()
 {
-    QFETCH(bool, byEscape);
+    QFETCH(QString, by);
     QVERIFY(startTrayHost());
     QVERIFY2(startProgram(), qPrintable(m_program->state()));
     const QString w = displayWindow();
     QString first;
     QVERIFY(m_program->waitTitle(
         w, [&](const QString &t) { return captionTime(t).isValid(); }, kPatienceMs, &first));
-    if (byEscape)
+    if (by == QStringLiteral("Escape"))
         QVERIFY(Program::key(w, QStringLiteral("Escape")));
+    else if (by == QStringLiteral("Pause"))
+        xdotool({QStringLiteral("key"), QStringLiteral("Pause")});
     else
         QVERIFY(choose(Pause));
     QVERIFY2(displayStill(w), "the display still changes");
     const QString paused = Program::title(w);
-    QVERIFY(choose(Pause)); // now 再開
+    if (by == QStringLiteral("Pause"))
+        xdotool({QStringLiteral("key"), QStringLiteral("Pause")});
+    else
+        QVERIFY(choose(Pause)); // now 再開
     QVERIFY2(m_program->waitTitle(
                  w, [&](const QString &t) { return t != paused && captionTime(t).isValid(); }),
              qPrintable(paused));
+}
+
+void tst_Companion::pauseKeyHeldElsewhere()
+{
+    // A second copy (of another folder) finds the key grabbed by the first: it goes
+    // on without it and says nothing, and the key still stops the first.
+    QVERIFY2(startProgram(), qPrintable(m_program->state()));
+    const QString w = displayWindow();
+    QVERIFY(m_program->waitTitle(w, [&](const QString &t) { return captionTime(t).isValid(); }));
+    const QString otherFolder = makeFolder(true, true);
+    QVERIFY(!otherFolder.isEmpty());
+    const auto removeOther = qScopeGuard([&] { removeFolder(otherFolder); });
+    Program other(otherFolder);
+    other.setEnv(QStringLiteral("XDG_CONFIG_HOME"), otherFolder + QStringLiteral("/config"));
+    QVERIFY(other.start());
+    const QString w2 = other.waitWindow(QStringLiteral("V980628 \\("));
+    QVERIFY2(!w2.isEmpty(), qPrintable(other.state()));
+    QVERIFY(other.waitTitle(w2, [&](const QString &t) { return captionTime(t).isValid(); }));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Pause")});
+    QVERIFY2(displayStill(w), "the first copy still changes");
+    const QString moving = Program::title(w2);
+    QVERIFY2(other.waitTitle(
+                 w2, [&](const QString &t) { return t != moving && captionTime(t).isValid(); }),
+             qPrintable(moving));
+    QVERIFY(other.close(w2));
+    QVERIFY(other.waitForExit());
+    QVERIFY(other.exitedWith(0));
+    // Nothing more than the first copy says, which holds the key.
+    const QStringList own = m_program->output().split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : other.output().split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(own.contains(line), qPrintable(line));
 }
 
 void tst_Companion::withoutTrayHostNothingChanges()

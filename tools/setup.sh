@@ -9,7 +9,7 @@ VLQ_JOBS="${VLQ_JOBS:-$(nproc)}"
 # What the program needs to build and to run (qtbase_ja.qm gives the standard
 # buttons their Japanese texts).
 VLQ_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
-    libsqlite3-dev libgl-dev libxcb1-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
+    libsqlite3-dev libgl-dev libxcb1-dev libxcb-shape0-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
 
 # What the tests need besides: a private X server, the X tools that read the
 # program's windows from outside, and setpriv for the runs as an unprivileged user.
