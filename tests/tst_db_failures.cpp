@@ -360,14 +360,14 @@ void tst_DbFailures::displayPlaysOnThroughALock()
     QVERIFY2(form->windowTitle().contains(kBusy), qPrintable(form->windowTitle()));
     if (when != QStringLiteral("start")) {
         QCOMPARE(G.CUR_PART, before);
-        QCOMPARE(G.STOP_FLAG, 0); // still playing what it had
+        QCOMPARE(VLQ_M()->state().STOP_FLAG, 0); // still playing what it had
     }
 
     lock->release();
     f.sb.sim->advance(2500);
     QCOMPARE(f.sb.dialogs.texts(), QStringList());
     QCOMPARE(G.CUR_PART, when == QStringLiteral("start") ? before : after);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QVERIFY2(!form->windowTitle().contains(kBusy), qPrintable(form->windowTitle()));
     QCOMPARE(fileBytes(f.sb.path(kDb)), locked); // nothing was written meanwhile
 }

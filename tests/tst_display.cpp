@@ -290,8 +290,8 @@ void tst_Display::fontSizes()
     d.advance(1000);
     QList<double> seen;
     for (int i = 0; i < expected.size(); ++i) {
-        seen << G.FONT_SIZE;
-        QCOMPARE(VLQ_M()->Label1Widget()->font().pointSizeF(), G.FONT_SIZE);
+        seen << VLQ_M()->state().FONT_SIZE;
+        QCOMPARE(VLQ_M()->Label1Widget()->font().pointSizeF(), VLQ_M()->state().FONT_SIZE);
         d.advance(200);
     }
     QCOMPARE(seen, expected);
@@ -577,7 +577,7 @@ void tst_Display::stepsFollowTheirTimes()
                                         {QStringLiteral("S2"), QStringLiteral("15000")},
                                         {QStringLiteral("S3"), QStringLiteral("30000")}});
     d.open();
-    QCOMPARE(G.STEP_COUNT, 3);
+    QCOMPARE(VLQ_M()->state().STEP_COUNT, 3);
     QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
     for (int t = 0; t < 119000; t += 1) {
         d.advance(1);
@@ -596,7 +596,7 @@ void tst_Display::stepsFollowTheirTimes()
                  qPrintable(QStringLiteral("step %1 lasted %2 ms").arg(i).arg(measured)));
     }
     // Items are shown again after each restart.
-    QVERIFY(d.labelShown() || G.SHOW_BUSY == 0);
+    QVERIFY(d.labelShown() || VLQ_M()->state().SHOW_BUSY == 0);
 }
 
 void tst_Display::restartWaitsForBothLoops()
@@ -611,25 +611,25 @@ void tst_Display::restartWaitsForBothLoops()
     Form1 *f = d.open();
     d.advance(4999);
     QVERIFY(d.labelShown());
-    QCOMPARE(G.SHOW_BUSY, 1);
-    QCOMPARE(G.DRAW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 1);
 
     d.advance(1); // the step changes while the item is on screen
     QCOMPARE(G.PART_TITLE, QStringLiteral("S2"));
-    QCOMPARE(G.STOP_FLAG, 1);
-    QCOMPARE(G.SHOW_BUSY, 0); // both loops saw the stop and returned
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 0); // both loops saw the stop and returned
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 0);
     QVERIFY(f->Timer8.enabled());
 
     // Were a loop still running, the restart would wait for it.
-    G.DRAW_BUSY = 1;
+    VLQ_M()->state().DRAW_BUSY = 1;
     d.advance(5);
-    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
     QVERIFY(!f->Timer1.enabled());
     QVERIFY(f->Timer8.enabled());
-    G.DRAW_BUSY = 0;
+    VLQ_M()->state().DRAW_BUSY = 0;
     d.advance(1);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QVERIFY(f->Timer1.enabled());
     QVERIFY(f->Timer2.enabled());
     QVERIFY(f->Timer7.enabled());
@@ -765,8 +765,8 @@ void tst_Display::closeSavesGeometryAndEnds()
     QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
                            QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
              (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
-    QCOMPARE(G.STOP_FLAG, 1);
-    QCOMPARE(G.SHOW_BUSY, 0);
+    QCOMPARE(f->state().STOP_FLAG, 1);
+    QCOMPARE(f->state().SHOW_BUSY, 0);
 }
 
 void tst_Display::settingsButtonOpensFrame()
@@ -774,19 +774,19 @@ void tst_Display::settingsButtonOpensFrame()
     DisplayFixture d;
     Form1 *f = d.open();
     d.advance(1050); // an item is on screen
-    QCOMPARE(G.SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
     QTest::mouseClick(f->Command2Widget(), Qt::LeftButton);
     QCOMPARE(d.sb.endCount, 0);
     QVERIFY(VLQ_F() && VLQ_F()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!VLQ_M());
-    QCOMPARE(G.SHOW_BUSY, 0); // the item cycle unwound instead of being left on the stack
+    QCOMPARE(f->state().SHOW_BUSY, 0); // the item cycle unwound instead of being left on the stack
     // Closing the frame brings the display back, loaded afresh.
     VLQ_F()->close();
     QVERIFY(VLQ_M() && VLQ_M()->isVisible());
     QCOMPARE(G.SUSPEND_FLAG, 0);
     d.advance(1000);
-    QCOMPARE(G.SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
     QVERIFY(d.pictureShown()); // Velquin_100 begins with its picture
 }
 
@@ -1011,9 +1011,9 @@ void tst_Display::layoutAfterResize()
     QVERIFY(d.pictureShown());
     f->resize(600, 400);
     QCoreApplication::processEvents();
-    QCOMPARE(G.CENTER_X, 4500);
-    QCOMPARE(G.CENTER_Y, 3000);
-    QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
+    QCOMPARE(VLQ_M()->state().CENTER_X, 4500);
+    QCOMPARE(VLQ_M()->state().CENTER_Y, 3000);
+    QCOMPARE(VLQ_M()->state().SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
     QVERIFY(!d.pictureShown());        // a resize hides the picture
     QCOMPARE(f->command2().left, 9000.0 - 615);
 }
@@ -1060,7 +1060,7 @@ void tst_Display::flashing()
     }
     // No spiral or circle: the window holds nothing but its background.
     QVERIFY(!f->Timer2.enabled());
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 0);
     QImage plain(f->surface().size(), f->surface().format());
     plain.fill(f->surface().pixel(0, 0));
     QCOMPARE(f->surface(), plain);
@@ -1256,7 +1256,7 @@ void tst_Display::scheduleChoosesByTime()
     QCOMPARE(d.sb.dialogs.texts(), QStringList());
     if (playing.isEmpty()) {
         QCOMPARE(f->windowTitle(), caption(QStringLiteral("Velquin"), clock, kIdle));
-        QCOMPARE(G.STOP_FLAG, 1);
+        QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
         QVERIFY(!d.labelShown() && !d.pictureShown());
         QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
     } else {
@@ -1302,7 +1302,7 @@ void tst_Display::scheduleFollowsTheClock()
         QCOMPARE(G.ACTIVE_TITLE, seen.at(k));
         const QString expected = seen.at(k);
         const bool idle = expected.isEmpty();
-        QCOMPARE(G.STOP_FLAG == 1, idle);
+        QCOMPARE(VLQ_M()->state().STOP_FLAG == 1, idle);
         if (idle)
             QVERIFY2(f->windowTitle().endsWith(kIdle), qPrintable(f->windowTitle()));
         else
@@ -1327,7 +1327,7 @@ void tst_Display::scheduleEntryNamingNoMessage()
     d.advance(3 * 60000);
     QCOMPARE(d.sb.dialogs.shown.size(), 1);
     QCOMPARE(d.sb.endCount, 0);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QCOMPARE(G.PART_TITLE, QStringLiteral("Velquin_100"));
     QCOMPARE(f->itemCycles() + f->drawLoops() > 0, true);
 }
@@ -1371,7 +1371,7 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
     int stillMinutes = 0; // minutes in which the drawing did not turn once
-    double heading = G.HEADING;
+    double heading = VLQ_M()->state().HEADING;
     bool turned = false;
     for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
         d.advance(50);
@@ -1380,8 +1380,8 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
         minLoops = std::min(minLoops, f->drawLoops());
         if (d.labelShown())
             minCycles = std::min(minCycles, f->itemCycles());
-        turned = turned || G.HEADING != heading;
-        heading = G.HEADING;
+        turned = turned || VLQ_M()->state().HEADING != heading;
+        heading = VLQ_M()->state().HEADING;
         if ((t + 50) % 60000 == 0) {
             stillMinutes += turned ? 0 : 1;
             turned = false;
@@ -1453,7 +1453,7 @@ void tst_Display::scheduleReadsAJumpedClock()
     d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(8, 0)));
     d.advance(60000);
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
 }
 
 QTEST_MAIN(tst_Display)

@@ -49,7 +49,7 @@ void checkIdle(LeaveFixture &f)
     f.sb.sim->advance(10000);
     QCOMPARE(f.sb.dialogs.texts(), QStringList());
     QCOMPARE(f.sb.endCount, 0);
-    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(d->state().STOP_FLAG, 1);
     QCOMPARE(d->itemCycles() + d->drawLoops(), 0);
     QVERIFY2(d->windowTitle().endsWith(u"ﾒｯｾｰｼﾞがありません"_qs), qPrintable(d->windowTitle()));
 }
