@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
     // The same through the screen: its buttons, the time answered, the grid refreshed.
     G.CUR_MES = kGroup;
     auto *screen = new Form9_0;
+    screen->setPanelOffset(G.PICTURE_OFFSET_X, G.PICTURE_OFFSET_Y);
     screen->Form_Load();
     screen->List1->setCurrentRow(0);
     for (int run = 0; run < kRuns; ++run) {

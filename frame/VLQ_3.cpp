@@ -184,7 +184,7 @@ void Vlq3Form::VLQ_3_DISP()
                                     {QStringLiteral("開始"), 1700},
                                     {QStringLiteral("終了"), 1700}};
     try {
-        DBGrid1->bind(scheduleGridSql(), {}, columns);
+        DBGrid1->bind(*openProgramDatabase(), scheduleGridSql(), {}, columns);
     } catch (const SqlError &e) {
         // Rows held by another program are still there: the grid keeps showing them.
         if (!e.busy()) DBGrid1->setRecords(columns, {});

@@ -292,7 +292,8 @@ void Form9_0::Form_Load()
 void Form9_0::refreshGrid()
 {
     try {
-        DBGrid1->bind(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
+        DBGrid1->bind(*openProgramDatabase(),
+                      QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
                       {G.CUR_MES}, kStepColumns);
     } catch (const SqlError &e) {

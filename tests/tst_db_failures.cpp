@@ -231,7 +231,7 @@ void tst_DbFailures::missingFileWordedOnce()
                 CNT_STEPS(QStringLiteral("Velquin"), n);
             } else {
                 ReadOnlyGrid grid;
-                grid.bind(QStringLiteral("SELECT 順番 FROM 暗示 ;"), {},
+                grid.bind(*openProgramDatabase(), QStringLiteral("SELECT 順番 FROM 暗示 ;"), {},
                           {{QStringLiteral("順番"), 600}});
             }
         } catch (const SqlError &e) {

@@ -1,6 +1,5 @@
 #include "widgets/ReadOnlyGrid.h"
 
-#include "app/core/SetCore.h"
 #include "db/Database.h"
 #include "platform/Twips.h"
 
@@ -78,14 +77,10 @@ ReadOnlyGrid::ReadOnlyGrid(QWidget *parent) : QTableView(parent), m_model(new Re
     });
 }
 
-void ReadOnlyGrid::bind(const QString &sql, const QVariantList &values,
+void ReadOnlyGrid::bind(Database &db, const QString &sql, const QVariantList &values,
                         const QList<GridColumn> &columns)
 {
-    QList<QStringList> rows;
-    {
-        rows = openProgramDatabase()->selectTexts(sql, values);
-    }
-    setRecords(columns, rows);
+    setRecords(columns, db.selectTexts(sql, values));
 }
 
 void ReadOnlyGrid::setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows)

@@ -9,6 +9,8 @@
 
 namespace vlq {
 
+class Database;
+
 // The rows of one query, read while the database was open, shown as stored.
 class RecordsModel final : public QAbstractTableModel
 {
@@ -48,11 +50,12 @@ class ReadOnlyGrid final : public QTableView
 public:
     explicit ReadOnlyGrid(QWidget *parent = nullptr);
 
-    // Opens the database, runs the query with its bound values and shows its
+    // Runs the query with its bound values on the database given and shows its
     // columns under the given names (the query selects them in this order; the
     // headers show also when no row came back).
     // Throws SqlError.
-    void bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
+    void bind(Database &db, const QString &sql, const QVariantList &values,
+              const QList<GridColumn> &columns);
     void setRecords(const QList<GridColumn> &columns, const QList<QStringList> &rows);
 
     int rows() const { return m_model->rowCount(); }
