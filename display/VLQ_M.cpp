@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "display/logic/ScheduleMatch.h"
 #include "frame/logic/FrameSettings.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -31,7 +32,6 @@ namespace vlq {
 
 namespace {
 
-std::function<void(bool)> g_itemObserver;
 
 QColor vbColor(long long value)
 {
@@ -92,7 +92,6 @@ double screenTwips(bool width)
 
 } // namespace
 
-void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
 
 Form1::Form1() : m_host(runtime())
 {
@@ -768,8 +767,8 @@ Task Form1::Timer1_Timer()
         Label1->raise();
     }
     Command2->raise();
-    if (g_itemObserver)
-        g_itemObserver(true);
+    if (const auto &observer = appContext().itemObserver)
+        observer(true);
 
     m_state.SHOW_WAIT = 1;
     Timer5.setEnabled(true);
@@ -785,8 +784,8 @@ Task Form1::Timer1_Timer()
         co_return;
     }
     hideItems();
-    if (g_itemObserver)
-        g_itemObserver(false);
+    if (const auto &observer = appContext().itemObserver)
+        observer(false);
     Timer1.setEnabled(true);
     m_state.SHOW_BUSY = 0;
 }

@@ -167,7 +167,4 @@ private:
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };
 
-// Told each time an item appears (true) or is taken away (false); for measurements.
-void setItemObserver(std::function<void(bool shown)> observer);
-
 } // namespace vlq

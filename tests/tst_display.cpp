@@ -55,14 +55,14 @@ public:
         installFontSubstitutes();
         RecordingPlayer::plays.clear();
         RecordingPlayer::opens = RecordingPlayer::closes = 0;
-        setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+        m_sound.emplace(test::changedContext([](AppContext &c) {
+            c.makeWavePlayer = [] { return std::make_unique<RecordingPlayer>(); };
+        }));
     }
     ~DisplayFixture()
     {
         destroyWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWavePlayerFactory({});
-        setMaxFlashRate(0);
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -144,6 +144,9 @@ public:
     QString labelText() const { return VLQ_M()->Label1Widget()->text(); }
 
     test::Sandbox sb;
+
+private:
+    std::optional<ScopedAppContext> m_sound; // inside the sandbox's
 };
 
 const QString kIdle = QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません");
@@ -870,7 +873,9 @@ void tst_Display::missingStep()
 void tst_Display::databaseMissingAtLoad()
 {
     test::Sandbox sb;
-    setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+    ScopedAppContext sound(test::changedContext([](AppContext &c) {
+        c.makeWavePlayer = [] { return std::make_unique<RecordingPlayer>(); };
+    }));
     showVLQ_M();
     Form1 *f = VLQ_M();
     QVERIFY(f && f->isVisible());
@@ -882,7 +887,6 @@ void tst_Display::databaseMissingAtLoad()
     for (VbTimer *t : {&f->Timer1, &f->Timer2, &f->Timer3, &f->Timer7, &f->Timer9})
         QVERIFY(!t->enabled());
     destroyVLQ_M();
-    setWavePlayerFactory({});
 }
 
 void tst_Display::settingsRowMissing()
@@ -1047,7 +1051,7 @@ void tst_Display::flashing()
         d.addPart(QStringLiteral("F"), p);
         d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
     }
-    setMaxFlashRate(maxRate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = maxRate; }));
     Form1 *f = d.open();
     QList<QPair<double, long long>> swaps;
     long long colour = f->BackColor();
@@ -1130,7 +1134,7 @@ void tst_Display::flashLimitCoversEveryPixel()
     d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
     if (!height.isEmpty())
         d.exec(QStringLiteral("UPDATE 設定 SET WIDTH = '3000', HEIGHT = ?"), {height});
-    setMaxFlashRate(maxRate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = maxRate; }));
     Form1 *f = d.open();
     d.advance(1000); // drawing and flashing begin one second after the load
 
@@ -1364,9 +1368,11 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
     d.schedule({{"M", "0000", "0000"}}, QTime(12, 0));
     QList<double> shows;
-    setItemObserver([&](bool shown) {
-        if (shown) shows << runtime().now();
-    });
+    ScopedAppContext observed(test::changedContext([&](AppContext &c) {
+        c.itemObserver = [&](bool shown) {
+            if (shown) shows << runtime().now();
+        };
+    }));
     Form1 *f = d.open();
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
@@ -1387,7 +1393,6 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
             turned = false;
         }
     }
-    setItemObserver({});
     QCOMPARE(stillMinutes, 0);
     bool coloured = false; // the spirals' red or green is on the surface
     for (int y = 0; y < f->surface().height() && !coloured; ++y)

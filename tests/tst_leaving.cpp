@@ -27,10 +27,10 @@ class LeaveFixture : public test::FrameFixture
 {
 public:
     LeaveFixture()
-    {
-        setWavePlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    }
-    ~LeaveFixture() { setWavePlayerFactory({}); }
+        : m_sound(test::changedContext([](AppContext &c) {
+              c.makeWavePlayer = [] { return std::make_unique<SilentPlayer>(); };
+          }))
+    {}
 
     QStringList messages()
     {
@@ -39,6 +39,9 @@ public:
             out << r.first();
         return out;
     }
+
+private:
+    ScopedAppContext m_sound;
 };
 
 // The display plays nothing and shows why in its title.

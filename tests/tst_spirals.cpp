@@ -118,7 +118,6 @@ class tst_Spirals : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setMaxFlashRate(0); }
     void spiralShape_data();
     void spiralShape();
     void colourOrderFollowsTheCounter();
@@ -452,7 +451,7 @@ void tst_Spirals::flashLimitHoldsColourSwaps()
     QFETCH(double, rate);
     QFETCH(double, leastGap);
     QFETCH(double, mostGap);
-    setMaxFlashRate(rate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = rate; }));
     DrawFixture d(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10"));
     d.start();
     d.sb.sim->advance(3000);
