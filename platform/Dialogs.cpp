@@ -7,7 +7,6 @@
 namespace vlq {
 
 namespace {
-
 // Without a GUI (tools, core tests) nothing can be asked: report on stderr, answer Cancel.
 class ConsoleDialogs final : public DialogService
 {
