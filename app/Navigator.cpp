@@ -1,5 +1,6 @@
 #include "app/Navigator.h"
 
+#include "app/core/SetCore.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_3.h"
@@ -118,6 +119,7 @@ public:
     {
         if (T *shown = loadedScreen(p)) return shown;
         if (!p) p = new T;
+        p->setPanelOffset(G.PICTURE_OFFSET_X, G.PICTURE_OFFSET_Y);
         if (MDIForm1 *frame = this->frame()) {
             frame->showChild(p);
         } else {

@@ -9,6 +9,7 @@
 #include "display/VLQ_M.h"
 #include "display/logic/FlashLimit.h"
 #include "frame/logic/FrameSettings.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"
@@ -56,7 +57,7 @@ public:
             // A database that cannot be read leaves every option off.
         }
         if (m_start.commandLineFlashRate <= 0 && m_settings.flashLimit)
-            setMaxFlashRate(m_settings.flashRate);
+            changeMaxFlashRate(m_settings.flashRate);
         if (m_settings.overlay) applyOverlayNow();
         m_pauseKey = grabPauseKey([this] { togglePause(); });
         if (QSystemTrayIcon::isSystemTrayAvailable()) makeTray();
@@ -203,7 +204,7 @@ private:
     void applyFlashLimit()
     {
         if (m_start.commandLineFlashRate > 0) return; // the command line's limit stays
-        setMaxFlashRate(m_settings.flashLimit ? m_settings.flashRate : 0);
+        changeMaxFlashRate(m_settings.flashLimit ? m_settings.flashRate : 0);
     }
 
     void storeText(const QString &key, const QString &value)

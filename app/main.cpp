@@ -3,7 +3,7 @@
 #include "app/Tray.h"
 #include "app/core/CommandLine.h"
 #include "app/core/DataFolder.h"
-#include "display/logic/Spirals.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/qt/Fonts.h"
@@ -93,12 +93,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", options.error.toLocal8Bit().constData());
         return 2;
     }
-    vlq::setMaxFlashRate(options.maxFlashRate);
     QApplication::setApplicationName(vlq::applicationTitle());
     // Lets a Wayland desktop match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("velquin"));
     vlq::installFontSubstitutes();
-    vlq::installQtDialogs();
+    vlq::AppContext context;
+    context.dialogs = &vlq::qtDialogs();
+    context.maxFlashRate = options.maxFlashRate;
+    vlq::installAppContext(std::move(context));
     vlq::watchUserActions();
 
     // A fatal message during the start-up ends the program before the event loop

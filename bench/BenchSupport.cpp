@@ -9,6 +9,7 @@
 #include "frame/VLQ_2.h"
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_F.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Fonts.h"
 #include "platform/Program.h"
@@ -49,11 +50,13 @@ void clickAt(QWidget *w)
 
 bool makeDatabase(const QString &currentMessage)
 {
-    setDialogService(&scripted());
+    AppContext context;
+    context.dialogs = &scripted();
+    context.makeWavePlayer = [] { return std::make_unique<Silent>(); };
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
     scripted().clear();
     scripted().answers << Answer::Ok; // create it
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
-    setProgramEndHandler([](int) {});
     installFontSubstitutes();
     resetProgramVars();
     resetProgramEnded();
@@ -75,7 +78,9 @@ QStringList dialogTexts()
 
 void onItem(std::function<void(bool shown)> observer)
 {
-    setItemObserver(std::move(observer));
+    AppContext context = appContext();
+    context.itemObserver = std::move(observer);
+    installAppContext(std::move(context));
 }
 
 void startDisplay()
@@ -85,7 +90,7 @@ void startDisplay()
 
 void stopDisplay()
 {
-    setItemObserver({});
+    onItem({});
     destroyVLQ_M();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -5,6 +5,7 @@
 #include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/qt/QtWavePlayer.h"
@@ -43,19 +44,20 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
-    if (!DB_CHECK())
-        return 1;
-    addBenchMessage({{QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("0")}});
-
     std::vector<double> shows, hides;
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
-    setItemObserver([&](bool shown) {
+    AppContext context;
+    context.dialogs = &dialogs;
+    context.makeWavePlayer = [] { return std::make_unique<Silent>(); };
+    context.itemObserver = [&](bool shown) {
         (shown ? shows : hides).push_back(monoMs());
         if (int(hides.size()) >= items)
             QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
-    });
-    setProgramEndHandler([](int) {});
+    };
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
+    if (!DB_CHECK())
+        return 1;
+    addBenchMessage({{QStringLiteral("ﾃﾞｨｽｸ種別"), QStringLiteral("0")}});
 
     double cpu0 = 0, wall0 = 0;
     QTimer::singleShot(0, &app, [&] {

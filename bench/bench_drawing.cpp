@@ -18,6 +18,7 @@
 #include "db/DbCheck.h"
 #include "display/Overlay.h"
 #include "display/VLQ_M.h"
+#include "platform/AppContext.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -157,7 +158,9 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         addMessage(kind);
 
         std::vector<double> shows, hides;
-        setItemObserver([&](bool shown) { (shown ? shows : hides).push_back(monoMs()); });
+        AppContext observed = appContext();
+        observed.itemObserver = [&](bool shown) { (shown ? shows : hides).push_back(monoMs()); };
+        ScopedAppContext observing(std::move(observed));
         PaintCounter counter;
         showVLQ_M();
         Form1 *f = VLQ_M();
@@ -183,7 +186,6 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         const double cpu = cpuSeconds() - cpu0;
         const double yps = double(f->drawingYields() - yields0) / wall;
         const double fps = double(counter.paints - paints0) / wall;
-        setItemObserver({});
         destroyVLQ_M();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -272,9 +274,11 @@ int main(int argc, char *argv[])
     if (!onX) std::printf("(no DISPLAY: offscreen; start an Xvfb for figures of a real screen)\n");
 
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
-    setProgramEndHandler([](int) {});
+    AppContext context;
+    context.dialogs = &dialogs;
+    context.makeWavePlayer = [] { return std::make_unique<Silent>(); };
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
 
     std::vector<double> plainCpu, overlayCpu;
     const std::vector<double> idle = runPass(app, dialogs, seconds, false, &plainCpu);

@@ -15,6 +15,7 @@
 #include "db/DbCheck.h"
 #include "display/VLQ_M.h"
 #include "display/logic/Spirals.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"
@@ -65,8 +66,10 @@ Figures play(const Row &row, double maxRate, double seconds)
                  {QString::fromUtf16(row.width), QString::fromUtf16(row.height)});
     }
     SimRuntime sim;
-    setRuntime(&sim);
-    setMaxFlashRate(maxRate);
+    AppContext simulated = appContext();
+    simulated.runtime = &sim;
+    simulated.maxFlashRate = maxRate;
+    ScopedAppContext inSimulatedTime(std::move(simulated));
     showVLQ_M();
     Form1 *f = VLQ_M();
     // A window manager frames the window a little after it is shown.
@@ -114,8 +117,6 @@ Figures play(const Row &row, double maxRate, double seconds)
     out.leastGapMs = least < 1e300 ? least : 0;
     destroyVLQ_M();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    setMaxFlashRate(0);
-    setRuntime(nullptr);
     return out;
 }
 
@@ -131,9 +132,11 @@ int main(int argc, char *argv[])
                 qPrintable(QApplication::platformName()), seconds);
 
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
-    setProgramEndHandler([](int) {});
+    AppContext context;
+    context.dialogs = &dialogs;
+    context.makeWavePlayer = [] { return std::make_unique<Silent>(); };
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
 
     // Kinds as the samples have them, and the circles of ｸﾞﾗﾃﾞｰｼｮﾝ間隔 254 and 255 in short
     // windows.

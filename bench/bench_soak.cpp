@@ -24,6 +24,7 @@
 #include "db/Schema.h"
 #include "display/VLQ_M.h"
 #include "frame/VLQ_F.h"
+#include "platform/AppContext.h"
 #include "platform/Coro.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
@@ -163,14 +164,16 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
     const int startMinute = 20 * 60;
     SimRuntime sim(QDateTime(QDate(1998, 6, 28), QTime(startMinute / 60, startMinute % 60)));
-    setRuntime(&sim);
     bool ended = false;
-    setProgramEndHandler([&](int) { ended = true; });
-    setWavePlayerFactory([] { return std::make_unique<CountingPlayer>(); });
-    setItemObserver([](bool shown) { g_counts.items += shown ? 1 : 0; });
+    AppContext context;
+    context.runtime = &sim;
+    context.dialogs = &dialogs;
+    context.endProgram = [&](int) { ended = true; };
+    context.makeWavePlayer = [] { return std::make_unique<CountingPlayer>(); };
+    context.itemObserver = [](bool shown) { g_counts.items += shown ? 1 : 0; };
+    ScopedAppContext scope(std::move(context));
 
     const QStringList messages{QStringLiteral("Velquin"), QStringLiteral("ポケ(^^)"),
                                QStringLiteral("睡眠薬"), QStringLiteral("強壮剤")};
@@ -285,6 +288,5 @@ int main(int argc, char *argv[])
                 timersPlaying);
     std::printf("after the window is gone: %lld coroutine frames, %zu timers armed\n",
                 Task::liveFrames(), runtime().armedTimers());
-    setRuntime(nullptr);
     return 0;
 }

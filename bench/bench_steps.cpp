@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Messages.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "screens/VLQ_0.h"
 #include "widgets/ReadOnlyGrid.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -72,7 +74,7 @@ int main(int argc, char *argv[])
     QDir::setCurrent(dir.path());
 
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
+    std::optional<ScopedAppContext> scripted(AppContext{.dialogs = &dialogs});
     dialogs.answers << Answer::Ok; // create the database
     if (!DB_CHECK()) {
         std::fputs("bench_steps: the database could not be made\n", stderr);
@@ -116,6 +118,7 @@ int main(int argc, char *argv[])
     // The same through the screen: its buttons, the time answered, the grid refreshed.
     G.CUR_MES = kGroup;
     auto *screen = new Form9_0;
+    screen->setPanelOffset(G.PICTURE_OFFSET_X, G.PICTURE_OFFSET_Y);
     screen->Form_Load();
     screen->List1->setCurrentRow(0);
     for (int run = 0; run < kRuns; ++run) {
@@ -131,7 +134,7 @@ int main(int argc, char *argv[])
         }
     }
     delete screen;
-    setDialogService(nullptr);
+    scripted.reset();
 
     const double a = median(add), d = median(del), ba = median(bareAdd), bd = median(bareDel);
     std::printf("message of %d steps, step added after %s and deleted again, median of %d runs\n",

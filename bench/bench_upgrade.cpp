@@ -8,6 +8,7 @@
 #include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace vlq;
@@ -137,8 +139,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     SilentDialogs silent;
-    setDialogService(&silent);
-    setProgramEndHandler([](int) {});
+    AppContext context;
+    context.dialogs = &silent;
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
 
     const QString fixture = QStringLiteral("layout11.db");
     if (!buildLayout11(fixture)) return 1;

@@ -2,6 +2,7 @@
 // OK; exits as soon as a top-level window is first exposed.
 
 #include "app/StartUp.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtDialogs.h"
@@ -29,9 +30,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(vlq::applicationTitle());
     vlq::installFontSubstitutes();
-    vlq::installQtTranslation(); // as installQtDialogs() does in the program
+    vlq::installQtTranslation(); // as qtDialogs() does in the program
     vlq::ScriptedDialogs dialogs; // answers OK
-    vlq::setDialogService(&dialogs);
+    vlq::AppContext context;
+    context.dialogs = &dialogs;
+    vlq::installAppContext(std::move(context));
     ExitOnExpose filter;
     app.installEventFilter(&filter);
 

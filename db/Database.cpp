@@ -2,6 +2,7 @@
 
 #include "db/ReadingOrder.h"
 #include "db/Schema.h"
+#include "platform/AppContext.h"
 #include "platform/TextRules.h"
 
 #include <QFile>
@@ -48,7 +49,6 @@ bool SqlError::busy() const
 namespace {
 
 std::atomic<int> g_connection{0};
-std::atomic<int> g_busyTimeoutMs{Database::kBusyTimeoutMs};
 
 // The statement stays out of the text: a box shows the reason, not the SQL.
 [[noreturn]] void raise(const QSqlError &e)
@@ -141,7 +141,7 @@ std::unique_ptr<Database> Database::openWith(const QString &file, const QString 
         ok = db.open();
         if (ok) {
             registerCollation(db);
-            if (sqlite3 *h = handleOf(db)) sqlite3_busy_timeout(h, g_busyTimeoutMs);
+            if (sqlite3 *h = handleOf(db)) sqlite3_busy_timeout(h, defaultBusyTimeout());
         } else if (error) {
             *error = engineReason(db.lastError());
         }
@@ -269,14 +269,9 @@ sqlite3 *Database::nativeHandle() const
     return handleOf(QSqlDatabase::database(m_name, false));
 }
 
-void Database::setDefaultBusyTimeout(int ms)
-{
-    g_busyTimeoutMs = ms;
-}
-
 int Database::defaultBusyTimeout()
 {
-    return g_busyTimeoutMs;
+    return appContext().busyTimeoutMs;
 }
 
 void Database::setBusyTimeout(int ms)

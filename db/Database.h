@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppContext.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
@@ -56,9 +58,9 @@ public:
     enum class OpenError { None, Missing, CannotOpen, DanglingLink, LinkLoop };
 
     // How long a statement waits for another program's lock before it fails busy.
-    static constexpr int kBusyTimeoutMs = 3000;
-    // The wait of every file opened from now on (tests shorten it); kBusyTimeoutMs at start.
-    static void setDefaultBusyTimeout(int ms);
+    static constexpr int kBusyTimeoutMs = AppContext::kDefaultBusyTimeoutMs;
+    // The wait of every file opened from now on: the application context's
+    // (kBusyTimeoutMs unless a test shortens it).
     static int defaultBusyTimeout();
 
     // Opens an existing file for reading and writing; never creates one. Its

@@ -8,6 +8,7 @@
 #include "db/Settings.h"
 #include "display/logic/ScheduleMatch.h"
 #include "frame/logic/FrameSettings.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -36,7 +37,6 @@ namespace vlq {
 
 namespace {
 
-std::function<void(bool)> g_itemObserver;
 
 // Whether the message table holds a message. One that cannot be read counts as
 // holding one: the usual load then reports or repairs it.
@@ -72,7 +72,6 @@ private:
 
 } // namespace
 
-void setItemObserver(std::function<void(bool)> observer) { g_itemObserver = std::move(observer); }
 
 Form1::Form1() : m_host(runtime())
 {
@@ -117,7 +116,7 @@ Form1::Form1() : m_host(runtime())
     });
     m_flashWait.setOnTick([this] {
         m_flashWait.setEnabled(false);
-        if (G.STOP_FLAG != 1 && Timer9.enabled())
+        if (m_state.STOP_FLAG != 1 && Timer9.enabled())
             flashBackground();
     });
     m_host.setFrameListener([this] { flushDirty(); });
@@ -131,7 +130,7 @@ Form1::Form1() : m_host(runtime())
 Form1::~Form1()
 {
     // Let the loops see the stop and unwind, so that SHOW_BUSY and DRAW_BUSY are clear.
-    G.STOP_FLAG = 1;
+    m_state.STOP_FLAG = 1;
     m_host.drain();
     if (MMControl1)
         MMControl1->close();
@@ -305,7 +304,7 @@ bool Form1::Form_Load()
         t->setEnabled(false);
     hideItems();
     G.SUSPEND_FLAG = 0;
-    G.STOP_FLAG = 0;
+    m_state.STOP_FLAG = 0;
     m_paused = false;
     return loadAndStart();
 }
@@ -367,24 +366,24 @@ bool Form1::loadAndStart()
         return true;
     }
 
-    VLQ_SEL(G.CUR_MES, G.STEP_COUNT);
+    VLQ_SEL(G.CUR_MES, m_state.STEP_COUNT);
     if (programEnded())
         return false;
     if (m_loadBusy) {
         waitToLoad();
         return true;
     }
-    if (G.STEP_COUNT > 1) {
+    if (m_state.STEP_COUNT > 1) {
         Timer7.setInterval(roundHalfEven(G.STEP_TIME));
         Timer7.setEnabled(true);
     }
     if (G.SCHEDULE_MODE != 0) {
         Timer3.setInterval(1);
         Timer3.setEnabled(true);
-        G.CAPTION_SUFFIX = QStringLiteral("ｽｹｼﾞｭｰﾙ実行");
+        m_state.CAPTION_SUFFIX = QStringLiteral("ｽｹｼﾞｭｰﾙ実行");
     } else {
         Timer3.setEnabled(false);
-        G.CAPTION_SUFFIX.clear();
+        m_state.CAPTION_SUFFIX.clear();
     }
     MMControl1->open();
     startBlock();
@@ -465,10 +464,10 @@ void Form1::LAYOUT_DSP()
     m_command2.left = ScaleWidth() - m_command2.width;
     m_command2.top = ScaleHeight() - m_command2.height;
     applyGeometry(Command2, m_command2);
-    G.CENTER_X = roundHalfEven(ScaleWidth() / 2);
-    G.CENTER_Y = roundHalfEven(ScaleHeight() / 2);
+    m_state.CENTER_X = roundHalfEven(ScaleWidth() / 2);
+    m_state.CENTER_Y = roundHalfEven(ScaleHeight() / 2);
     const double m = ScaleWidth() < ScaleHeight() ? ScaleWidth() : ScaleHeight();
-    G.SPIRAL_EXTENT = G.DISC_KIND == QStringLiteral("0") ? m : m / 100;
+    m_state.SPIRAL_EXTENT = G.DISC_KIND == QStringLiteral("0") ? m : m / 100;
 }
 
 void Form1::Form_Resize()
@@ -509,7 +508,7 @@ void Form1::Form_Unload()
         return;
     m_unloaded = true;
     m_loaded = false;
-    G.STOP_FLAG = 1;
+    m_state.STOP_FLAG = 1;
     m_preparer.discard();
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
                        &m_loadRetry, &m_flashWait})
@@ -585,8 +584,8 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
         }
     }
     IMAX = int(count);
-    G.STEP_INDEX = 0;
-    VLQ_MES_GET(VLQ_MSG, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
+    m_state.STEP_INDEX = 0;
+    VLQ_MES_GET(VLQ_MSG, m_state.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
     VLQ_SEL_2(G.CUR_PART);
 }
 
@@ -681,17 +680,17 @@ void Form1::VLQ_SEL_2(const QString &title)
 
     setBackColor(G.COLORS[4]);
     Picture1->setBackColor(vbColor(G.COLORS[4]));
-    G.TEXT_COLOR = G.COLORS[2];
+    m_state.TEXT_COLOR = G.COLORS[2];
     {
         QPalette pal = Label1->palette();
-        pal.setColor(QPalette::WindowText, vbColor(G.TEXT_COLOR));
+        pal.setColor(QPalette::WindowText, vbColor(m_state.TEXT_COLOR));
         pal.setColor(QPalette::Window, vbColor(G.COLORS[3]));
         Label1->setPalette(pal);
     }
-    G.SPIRAL_COLOR1 = G.COLORS[0];
-    G.SPIRAL_COLOR2 = G.COLORS[1];
+    m_state.SPIRAL_COLOR1 = G.COLORS[0];
+    m_state.SPIRAL_COLOR2 = G.COLORS[1];
     G.ITEM_INDEX = 0;
-    G.FONT_SIZE = G.TEXT_SIZE_MIN;
+    m_state.FONT_SIZE = G.TEXT_SIZE_MIN;
     if (!trimBlanks(G.SOUND_FILE).isEmpty()) {
         Timer4.setInterval(roundHalfEven(textToNumber(G.SOUND_INTERVAL)));
         Timer4.setEnabled(true);
@@ -710,10 +709,10 @@ void Form1::pause()
         return;
     m_paused = true;
     // Playing, or a restart under way: the resume restarts. Idle by schedule stays idle.
-    m_pausedPlaying = G.STOP_FLAG == 0 || Timer8.enabled();
+    m_pausedPlaying = m_state.STOP_FLAG == 0 || Timer8.enabled();
     m_pausedSound = Timer4.enabled();
     m_pausedSchedule = Timer3.enabled();
-    G.STOP_FLAG = 1;
+    m_state.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer7, &Timer8, &Timer9,
                        &m_flashWait})
         t->setEnabled(false);
@@ -747,7 +746,7 @@ void Form1::keyPressEvent(QKeyEvent *event)
 
 void Form1::setCaption()
 {
-    m_caption = stampedCaption(G.PART_TITLE, G.CAPTION_SUFFIX);
+    m_caption = stampedCaption(G.PART_TITLE, m_state.CAPTION_SUFFIX);
     showCaption();
 }
 
@@ -755,13 +754,13 @@ Task Form1::Timer1_Timer()
 {
     if (G.SUSPEND_FLAG != 0)
         co_return;
-    if (G.STOP_FLAG == 1) {
-        G.SHOW_BUSY = 0;
+    if (m_state.STOP_FLAG == 1) {
+        m_state.SHOW_BUSY = 0;
         co_return;
     }
     Timer1.setInterval(roundHalfEven(G.SHOW_INTERVAL));
     Timer1.setEnabled(false);
-    G.SHOW_BUSY = 1;
+    m_state.SHOW_BUSY = 1;
     const LoopCount running(m_itemCycles);
     setCaption();
 
@@ -769,13 +768,13 @@ Task Form1::Timer1_Timer()
     if (G.ITEM_INDEX > 19 || G.ITEM_TEXT.at(std::size_t(G.ITEM_INDEX)).isEmpty())
         G.ITEM_INDEX = 0;
     if (G.TEXT_SIZE_MAX >= G.TEXT_SIZE_MIN) {
-        G.FONT_SIZE = G.FONT_SIZE + 1;
-        if (G.FONT_SIZE > G.TEXT_SIZE_MAX)
-            G.FONT_SIZE = G.TEXT_SIZE_MIN;
+        m_state.FONT_SIZE = m_state.FONT_SIZE + 1;
+        if (m_state.FONT_SIZE > G.TEXT_SIZE_MAX)
+            m_state.FONT_SIZE = G.TEXT_SIZE_MIN;
     } else {
-        G.FONT_SIZE = G.FONT_SIZE - 1;
-        if (G.FONT_SIZE < G.TEXT_SIZE_MIN)
-            G.FONT_SIZE = G.TEXT_SIZE_MAX;
+        m_state.FONT_SIZE = m_state.FONT_SIZE - 1;
+        if (m_state.FONT_SIZE < G.TEXT_SIZE_MIN)
+            m_state.FONT_SIZE = G.TEXT_SIZE_MAX;
     }
 
     const auto i = std::size_t(G.ITEM_INDEX);
@@ -787,8 +786,8 @@ Task Form1::Timer1_Timer()
         ItemPreparer::State ready;
         while ((ready = m_preparer.prepare(item, picturePx(i), &picture)) ==
                ItemPreparer::State::Pending) {
-            if (G.STOP_FLAG == 1) {
-                G.SHOW_BUSY = 0;
+            if (m_state.STOP_FLAG == 1) {
+                m_state.SHOW_BUSY = 0;
                 co_return;
             }
             co_await m_host.nextEvent();
@@ -805,9 +804,10 @@ Task Form1::Timer1_Timer()
     } else {
         setPlainText(Label1, item);
         TwipsGeometry g;
-        g.width = double(STR_LEN(item)) * 22 * G.FONT_SIZE / 2;
-        g.height = 22 * G.FONT_SIZE;
-        Label1->setFont(screenFont(QStringLiteral("ＭＳ Ｐゴシック"), std::max(1.0, G.FONT_SIZE)));
+        g.width = double(STR_LEN(item)) * 22 * m_state.FONT_SIZE / 2;
+        g.height = 22 * m_state.FONT_SIZE;
+        Label1->setFont(
+            screenFont(QStringLiteral("ＭＳ Ｐゴシック"), std::max(1.0, m_state.FONT_SIZE)));
         // The remainder keeps the sign of the left operand; a zero free space gives 0.
         const long long freeX = roundHalfEven(ScaleWidth() - g.width);
         const long long freeY = roundHalfEven(ScaleHeight() - g.height);
@@ -819,69 +819,69 @@ Task Form1::Timer1_Timer()
         Label1->raise();
     }
     Command2->raise();
-    if (g_itemObserver)
-        g_itemObserver(true);
+    if (const auto &observer = appContext().itemObserver)
+        observer(true);
 
     if (const int next = nextItemIndex(G.ITEM_INDEX, G.ITEM_TEXT);
         G.ITEM_IS_PICTURE.at(std::size_t(next)) == QStringLiteral("1"))
         m_preparer.prepare(G.ITEM_TEXT.at(std::size_t(next)), picturePx(std::size_t(next)));
 
-    G.SHOW_WAIT = 1;
+    m_state.SHOW_WAIT = 1;
     // The item's time counts from its show, also when that came late.
     if (const double shownAt = runtime().clockNow(); shownAt - runtime().now() > 1.0)
         Timer5.enableFrom(shownAt);
     else
         Timer5.setEnabled(true);
     while (true) {
-        if (G.STOP_FLAG == 1)
+        if (m_state.STOP_FLAG == 1)
             break;
-        if (G.SHOW_WAIT == 0)
+        if (m_state.SHOW_WAIT == 0)
             break;
         co_await m_host.nextEvent();
     }
-    if (G.STOP_FLAG == 1) {
-        G.SHOW_BUSY = 0;
+    if (m_state.STOP_FLAG == 1) {
+        m_state.SHOW_BUSY = 0;
         co_return;
     }
     hideItems();
-    if (g_itemObserver)
-        g_itemObserver(false);
+    if (const auto &observer = appContext().itemObserver)
+        observer(false);
     Timer1.setEnabled(true);
-    G.SHOW_BUSY = 0;
+    m_state.SHOW_BUSY = 0;
 }
 
 void Form1::Timer5_Timer()
 {
     Timer5.setEnabled(false);
-    G.SHOW_WAIT = 0;
+    m_state.SHOW_WAIT = 0;
 }
 
 void Form1::Timer7_Timer()
 {
-    if (G.STOP_FLAG == 1)
+    if (m_state.STOP_FLAG == 1)
         return;
     // While another program holds the database this step plays on; the change is tried again.
     if (databaseHeldElsewhere()) {
         Timer7.setInterval(kBusyRetryMs);
         return;
     }
-    G.STOP_FLAG = 1;
+    m_state.STOP_FLAG = 1;
     for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer7, &Timer9})
         t->setEnabled(false);
     hideItems();
     clearSurface();
-    const int previous = G.STEP_INDEX;
-    G.STEP_INDEX = G.STEP_INDEX + 1;
-    if (G.STEP_INDEX > G.STEP_COUNT - 1)
-        G.STEP_INDEX = 0;
+    const int previous = m_state.STEP_INDEX;
+    m_state.STEP_INDEX = m_state.STEP_INDEX + 1;
+    if (m_state.STEP_INDEX > m_state.STEP_COUNT - 1)
+        m_state.STEP_INDEX = 0;
     m_loadBusy = false;
-    VLQ_MES_GET(G.CUR_MES, G.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
+    VLQ_MES_GET(G.CUR_MES, m_state.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
     VLQ_SEL_2(G.CUR_PART);
     if (programEnded())
         return;
     // Locked between the test above and the reads: the same step plays again, and the
     // next change goes to the step that was missed.
-    if (m_loadBusy) G.STEP_INDEX = previous;
+    if (m_loadBusy) m_state.STEP_INDEX = previous;
     Timer7.setInterval(roundHalfEven(G.STEP_TIME));
     Timer8.setInterval(1);
     Timer8.setEnabled(true);
@@ -890,10 +890,10 @@ void Form1::Timer7_Timer()
 void Form1::Timer8_Timer()
 {
     Timer8.setEnabled(false);
-    if (G.SHOW_BUSY == 0 && G.DRAW_BUSY == 0) {
-        G.STOP_FLAG = 0;
+    if (m_state.SHOW_BUSY == 0 && m_state.DRAW_BUSY == 0) {
+        m_state.STOP_FLAG = 0;
         startBlock();
-        if (G.STEP_COUNT > 1) {
+        if (m_state.STEP_COUNT > 1) {
             Timer7.setInterval(roundHalfEven(G.STEP_TIME));
             Timer7.setEnabled(true);
         }
@@ -904,7 +904,7 @@ void Form1::Timer8_Timer()
 
 void Form1::Timer4_Timer()
 {
-    if (G.STOP_FLAG == 1)
+    if (m_state.STOP_FLAG == 1)
         return;
     const QString file = trimBlanks(G.SOUND_FILE);
     if (!file.isEmpty())
@@ -916,11 +916,11 @@ void Form1::Timer4_Timer()
 bool Form1::loadSchedule()
 {
     G.ACTIVE_TITLE.clear();
-    G.ACTIVE_START.clear();
-    G.ACTIVE_END.clear();
-    G.SCHED_TITLE.fill(QString());
-    G.SCHED_START.fill(QString());
-    G.SCHED_END.fill(QString());
+    m_state.ACTIVE_START.clear();
+    m_state.ACTIVE_END.clear();
+    m_state.SCHED_TITLE.fill(QString());
+    m_state.SCHED_START.fill(QString());
+    m_state.SCHED_END.fill(QString());
     std::unique_ptr<Database> db;
     try {
         db = openProgramDatabase();
@@ -938,14 +938,14 @@ bool Form1::loadSchedule()
     }
     std::size_t i = 0;
     for (const ScheduleRow &r : rows) {
-        if (i >= G.SCHED_TITLE.size())
+        if (i >= m_state.SCHED_TITLE.size())
             break;
         const QString title = trimBlanks(r.title);
         if (title.isEmpty())
             continue; // a title of blanks would end the entries that follow it
-        G.SCHED_TITLE[i] = title;
-        G.SCHED_START[i] = trimBlanks(r.start);
-        G.SCHED_END[i] = trimBlanks(r.end);
+        m_state.SCHED_TITLE[i] = title;
+        m_state.SCHED_START[i] = trimBlanks(r.start);
+        m_state.SCHED_END[i] = trimBlanks(r.end);
         ++i;
     }
     return true;
@@ -962,12 +962,14 @@ void Form1::Timer3_Timer()
         return; // the window is being left: no more checks
     }
     const QString now = scheduleTime(runtime().wallClock().time());
-    const int found = findScheduleEntry(G.SCHED_TITLE, G.SCHED_START, G.SCHED_END, now);
+    const int found =
+        findScheduleEntry(m_state.SCHED_TITLE, m_state.SCHED_START, m_state.SCHED_END, now);
     if (found < 0) {
         showIdle(QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません"));
     } else if (const auto i = std::size_t(found);
-               !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == G.SCHED_TITLE[i] &&
-               G.ACTIVE_START == G.SCHED_START[i] && G.ACTIVE_END == G.SCHED_END[i]) {
+               !G.ACTIVE_TITLE.isEmpty() && G.ACTIVE_TITLE == m_state.SCHED_TITLE[i] &&
+               m_state.ACTIVE_START == m_state.SCHED_START[i] &&
+               m_state.ACTIVE_END == m_state.SCHED_END[i]) {
         keepPlaying();
     } else if (databaseHeldElsewhere()) {
         // An unattended display plays on what it has and asks again soon.
@@ -975,12 +977,12 @@ void Form1::Timer3_Timer()
     } else {
         for (VbTimer *t : {&Timer1, &Timer2, &Timer4, &Timer9})
             t->setEnabled(false);
-        G.STOP_FLAG = 1;
-        G.ACTIVE_TITLE = G.SCHED_TITLE[i];
-        G.ACTIVE_START = G.SCHED_START[i];
-        G.ACTIVE_END = G.SCHED_END[i];
+        m_state.STOP_FLAG = 1;
+        G.ACTIVE_TITLE = m_state.SCHED_TITLE[i];
+        m_state.ACTIVE_START = m_state.SCHED_START[i];
+        m_state.ACTIVE_END = m_state.SCHED_END[i];
         G.CUR_MES = G.ACTIVE_TITLE;
-        VLQ_SEL(G.ACTIVE_TITLE, G.STEP_COUNT);
+        VLQ_SEL(G.ACTIVE_TITLE, m_state.STEP_COUNT);
         if (programEnded())
             return;
         if (m_loadBusy) {
@@ -998,10 +1000,10 @@ void Form1::showIdle(const QString &why)
 {
     for (VbTimer *t : {&Timer1, &Timer2, &Timer9})
         t->setEnabled(false);
-    G.STOP_FLAG = 1;
+    m_state.STOP_FLAG = 1;
     G.ACTIVE_TITLE.clear();
-    G.ACTIVE_START.clear();
-    G.ACTIVE_END.clear();
+    m_state.ACTIVE_START.clear();
+    m_state.ACTIVE_END.clear();
     // Idle shows nothing: no item left standing, no drawing.
     hideItems();
     setBackColor(G.COLORS[4]);
@@ -1014,9 +1016,9 @@ void Form1::keepPlaying()
     // The same entry goes on. A loop that runs keeps running alone, and a timer that
     // counts down a gap keeps its remaining time; only a timer whose loop is not
     // running and that is not armed is started. A restart under way is Timer8's.
-    if (G.STOP_FLAG != 0)
+    if (m_state.STOP_FLAG != 0)
         return;
-    if (G.SHOW_BUSY == 0)
+    if (m_state.SHOW_BUSY == 0)
         Timer1.setEnabled(true);
     if (G.DISC_KIND == QStringLiteral("2")) {
         Timer2.setEnabled(false);
@@ -1025,7 +1027,7 @@ void Form1::keepPlaying()
             Timer9.setEnabled(true);
         }
     } else {
-        if (G.DRAW_BUSY == 0)
+        if (m_state.DRAW_BUSY == 0)
             Timer2.setEnabled(true);
         Timer9.setEnabled(false);
     }
@@ -1036,16 +1038,16 @@ void Form1::keepPlaying()
 Task Form1::Timer2_Timer()
 {
     Timer2.setEnabled(false);
-    if (G.STOP_FLAG == 1) {
-        G.DRAW_BUSY = 0;
+    if (m_state.STOP_FLAG == 1) {
+        m_state.DRAW_BUSY = 0;
         co_return;
     }
-    G.DRAW_BUSY = 1;
+    m_state.DRAW_BUSY = 1;
     const LoopCount running(m_drawLoops);
     if (Timer2.interval() != 1)
         Timer2.setInterval(1);
     co_await VLQ_DSP();
-    G.DRAW_BUSY = 0;
+    m_state.DRAW_BUSY = 0;
 }
 
 Co Form1::VLQ_DSP() { return m_spirals.VLQ_DSP(); }
@@ -1065,12 +1067,12 @@ void Form1::Timer9_Timer()
 
 void Form1::flashBackground()
 {
-    if (G.BLINK_PHASE == 0) {
-        G.BLINK_PHASE = 1;
-        setBackColor(G.SPIRAL_COLOR1);
+    if (m_state.BLINK_PHASE == 0) {
+        m_state.BLINK_PHASE = 1;
+        setBackColor(m_state.SPIRAL_COLOR1);
     } else {
-        G.BLINK_PHASE = 0;
-        setBackColor(G.SPIRAL_COLOR2);
+        m_state.BLINK_PHASE = 0;
+        setBackColor(m_state.SPIRAL_COLOR2);
     }
 }
 

@@ -4,13 +4,14 @@
 //
 // Every long loop (the item cycle, the drawing loop) is a coroutine parked in
 // m_host between passes; ticks and flags keep the order of the old design:
-// a stop raises STOP_FLAG, the loops return and clear SHOW_BUSY / DRAW_BUSY,
-// and Timer8 restarts the display once both are 0.
+// a stop raises STOP_FLAG (in the window's DisplayState), the loops return and
+// clear SHOW_BUSY / DRAW_BUSY, and Timer8 restarts the display once both are 0.
 //
 // The window exists once: its unload stops everything and hides it, and its
 // next load starts it as a new window would start.
 
 #include "display/logic/BackingImage.h"
+#include "display/logic/DisplayState.h"
 #include "display/logic/ItemPreparer.h"
 #include "display/logic/PaintGate.h"
 #include "display/logic/Spirals.h"
@@ -87,6 +88,8 @@ public:
     // Item cycles and drawing loops on the stack now (one of each while playing).
     int itemCycles() const { return m_itemCycles; }
     int drawLoops() const { return m_drawLoops; }
+    // The display state, which the window owns and its drawing shares; tests read and set it.
+    DisplayState &state() { return m_state; }
 
     VbTimer Timer1, Timer2, Timer3, Timer4, Timer5, Timer7, Timer8, Timer9;
 
@@ -180,11 +183,9 @@ private:
     ItemPreparer m_preparer;
     VbTimer m_flashWait; // holds a background flash back under a flash limit
     PaintGate m_paintGate{runtime()};
-    Spirals m_spirals{*this, m_host};
+    DisplayState m_state;
+    Spirals m_spirals{m_state, *this, m_host};
     CoroutineHost m_host; // last member: destroyed first, while the rest still exists
 };
-
-// Told each time an item appears (true) or is taken away (false); for measurements.
-void setItemObserver(std::function<void(bool shown)> observer);
 
 } // namespace vlq

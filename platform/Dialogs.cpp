@@ -1,13 +1,12 @@
 #include "platform/Dialogs.h"
 
+#include "platform/AppContext.h"
+
 #include <QCoreApplication>
 
 namespace vlq {
 
 namespace {
-DialogService *g_service = nullptr;
-DialogService *g_default = nullptr;
-
 // Without a GUI (tools, core tests) nothing can be asked: report on stderr, answer Cancel.
 class ConsoleDialogs final : public DialogService
 {
@@ -43,19 +42,13 @@ std::optional<QString> DialogService::fileBox(FileBox, const QString &, const QS
 
 QString applicationTitle() { return QStringLiteral("Velquin"); }
 
-void setDefaultDialogService(DialogService *service) { g_default = service; }
-
 DialogService &dialogs()
 {
-    if (g_service)
-        return *g_service;
-    if (g_default)
-        return *g_default;
+    if (DialogService *service = appContext().dialogs)
+        return *service;
     static ConsoleDialogs console;
     return console;
 }
-
-void setDialogService(DialogService *service) { g_service = service; }
 
 Answer MsgBox(const QString &text, Buttons buttons, const QString &title)
 {

@@ -36,8 +36,8 @@ public:
 
 QString applicationTitle();
 
+// The application context's service; without one, boxes are told on stderr.
 DialogService &dialogs();
-void setDialogService(DialogService *service); // nullptr restores the one of the GUI
 
 Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {});
 std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
@@ -85,9 +85,4 @@ public:
     }
 };
 
-} // namespace vlq
-
-namespace vlq {
-// The GUI library installs its message boxes here at start.
-void setDefaultDialogService(DialogService *service);
 } // namespace vlq

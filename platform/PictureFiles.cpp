@@ -1,5 +1,7 @@
 #include "platform/PictureFiles.h"
 
+#include "platform/AppContext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +13,7 @@ namespace vlq {
 
 namespace {
 std::atomic<long long> g_decodes{0};
-std::function<void(const QString &)> g_decodeHook;
 } // namespace
-
-void setDecodeHook(std::function<void(const QString &)> hook)
-{
-    g_decodeHook = std::move(hook);
-}
 
 long long picturesDecoded()
 {
@@ -35,7 +31,7 @@ DecodedPicture decodePicture(const QString &path, QSize shown)
     const std::unique_ptr<QFile> file = openRegularFile(path, &out.stamp);
     if (!file) return out;
     ++g_decodes;
-    if (g_decodeHook) g_decodeHook(path);
+    if (const auto &hook = appContext().onDecode) hook(path);
     QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     out.fullSize = reader.size();

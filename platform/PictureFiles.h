@@ -31,8 +31,6 @@ DecodedPicture decodePicture(const QString &path, QSize shown);
 
 // Decodes made so far in this process; for tests and measurements.
 long long picturesDecoded();
-// Called at each decode, on the thread that decodes; tests make decodes take long.
-void setDecodeHook(std::function<void(const QString &path)> hook);
 
 // Relative names are found beside the database, in the current folder.
 QString picturePath(const QString &fileName);

@@ -1,5 +1,7 @@
 #include "platform/Program.h"
 
+#include "platform/AppContext.h"
+
 #include <QCoreApplication>
 
 namespace vlq {
@@ -7,7 +9,6 @@ namespace vlq {
 namespace {
 bool g_ended = false;
 int g_exitCode = 0;
-std::function<void(int)> g_handler;
 } // namespace
 
 void endProgram(int exitCode)
@@ -16,8 +17,8 @@ void endProgram(int exitCode)
     if (!g_ended)
         g_exitCode = exitCode;
     g_ended = true;
-    if (g_handler)
-        g_handler(exitCode);
+    if (const auto &end = appContext().endProgram)
+        end(exitCode);
     else if (QCoreApplication::instance())
         QCoreApplication::exit(exitCode);
 }
@@ -29,6 +30,5 @@ void resetProgramEnded()
     g_ended = false;
     g_exitCode = 0;
 }
-void setProgramEndHandler(std::function<void(int)> handler) { g_handler = std::move(handler); }
 
 } // namespace vlq

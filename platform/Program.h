@@ -6,11 +6,11 @@ namespace vlq {
 
 // Ends the program: the event loop stops and nothing else is shown. The caller
 // returns at once. Before the event loop runs, the entry sees programEnded()
-// and returns programExitCode() instead of starting it. Tests replace the way it ends.
+// and returns programExitCode() instead of starting it. The application context may
+// replace the way it ends.
 void endProgram(int exitCode = 0);
 bool programEnded();
 int programExitCode();
 void resetProgramEnded();
-void setProgramEndHandler(std::function<void(int)> handler); // empty restores the default
 
 } // namespace vlq

@@ -1,5 +1,6 @@
 #include "platform/Runtime.h"
 
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 
@@ -131,19 +132,13 @@ int Runtime::dispatchDue(double upTo, int maxCount)
     return fired;
 }
 
-namespace {
-Runtime *g_override = nullptr;
-} // namespace
-
 Runtime &runtime()
 {
-    if (g_override)
-        return *g_override;
+    if (Runtime *rt = appContext().runtime)
+        return *rt;
     static RealRuntime real;
     return real;
 }
-
-void setRuntime(Runtime *rt) { g_override = rt; }
 
 // ---- VbTimer
 

@@ -84,9 +84,8 @@ private:
     int m_paused = 0;
 };
 
-// The program's runtime; the real one unless a test installed another.
+// The program's runtime: the application context's, else the real one.
 Runtime &runtime();
-void setRuntime(Runtime *rt); // nullptr restores the real one
 
 // A timer that behaves like the controls of the old GUI runtime: Enabled and
 // Interval in ms; Interval 0 never fires; setting Interval re-arms it.

@@ -1,5 +1,7 @@
 #include "platform/Twips.h"
 
+#include "platform/AppContext.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -8,12 +10,10 @@
 namespace vlq::Twips {
 
 namespace {
-double g_dpiOverride = 0.0;
-
 double logicalDpi()
 {
-    if (g_dpiOverride > 0.0)
-        return g_dpiOverride;
+    if (const double dpi = appContext().logicalDpi; dpi > 0.0)
+        return dpi;
     if (qGuiApp) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const double dpi = screen->logicalDotsPerInchY();
@@ -45,7 +45,5 @@ int toPx(double twips) { return clampedRound(twips / perPixel()); }
 double toPxF(double twips) { return twips / perPixel(); }
 
 int fromPx(int px) { return clampedRound(double(px) * perPixel()); }
-
-void setLogicalDpiForTesting(double dpi) { g_dpiOverride = dpi; }
 
 } // namespace vlq::Twips

@@ -10,9 +10,8 @@ double perPixel();                     // twips per device-independent pixel
 int toPx(double twips);                // nearest pixel, within +-2^30
 double toPxF(double twips);            // pixels with their fraction, for drawing
 int fromPx(int px);                    // exact twips of whole pixels, within +-2^30
-
-// Tests pin the logical resolution so that sizes do not depend on the screen.
-void setLogicalDpiForTesting(double dpi);
+// The logical resolution is the screen's unless the application context pins it
+// (tests, so that sizes do not depend on the screen).
 
 } // namespace Twips
 } // namespace vlq

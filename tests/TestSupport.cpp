@@ -3,7 +3,6 @@
 #include "app/core/SetCore.h"
 #include "db/DbCheck.h"
 #include "platform/Program.h"
-#include "platform/Twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,22 +22,30 @@ Sandbox::Sandbox() : sim(std::make_unique<SimRuntime>())
     QDir::setCurrent(m_dir.path());
     resetProgramVars();
     resetProgramEnded();
-    setDialogService(&dialogs);
-    setRuntime(sim.get());
-    Twips::setLogicalDpiForTesting(96.0);
-    setProgramEndHandler([this](int code) {
+    // What a suite installed for all its cases (a shorter wait for locks) stays.
+    AppContext context = appContext();
+    context.runtime = sim.get();
+    context.dialogs = &dialogs;
+    context.endProgram = [this](int code) {
         ++endCount;
         lastExitCode = code;
-    });
+    };
+    context.logicalDpi = 96.0;
+    m_context.emplace(std::move(context));
 }
 
 Sandbox::~Sandbox()
 {
     QDir::setCurrent(m_previous);
-    setDialogService(nullptr);
-    setProgramEndHandler({});
+    m_context.reset();
     resetProgramEnded();
-    setRuntime(nullptr);
+}
+
+AppContext changedContext(const std::function<void(AppContext &)> &change)
+{
+    AppContext context = appContext();
+    change(context);
+    return context;
 }
 
 QString Sandbox::path(const QString &name) const

@@ -2,8 +2,9 @@
 
 // Fixtures shared by the tests: a temporary working folder (the database is
 // opened by its bare name), scripted dialogs, a recorded program end and
-// simulated time.
+// simulated time, installed as one application context.
 
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 
@@ -12,15 +13,19 @@
 class QLabel;
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vlq::test {
 
 class Sandbox
 {
 public:
-    Sandbox();  // new empty folder as the current directory; fresh program state
-    ~Sandbox(); // back to the previous directory; real dialogs, runtime and end restored
+    // A new empty folder as the current directory; fresh program state; the application
+    // context with simulated time, the scripted dialogs below, a recorded end and 96 dpi.
+    Sandbox();
+    ~Sandbox(); // back to the previous directory and the context before
 
     QString path(const QString &name = {}) const;
     // A new database with the default data, made by the program's own start-up check.
@@ -36,7 +41,12 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+    std::optional<ScopedAppContext> m_context;
 };
+
+// The application context in place with a change, to install over it for a while:
+//     ScopedAppContext limit(changedContext([](AppContext &c) { c.maxFlashRate = 3; }));
+AppContext changedContext(const std::function<void(AppContext &)> &change);
 
 // Raw SQLite access that bypasses the program's own layer, for building and reading fixtures.
 QList<QStringList> rawRows(const QString &file, const QString &sql);

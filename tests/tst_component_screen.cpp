@@ -65,13 +65,14 @@ public:
         installFontSubstitutes();
         RecordingPlayer::plays.clear();
         RecordingPlayer::opens = RecordingPlayer::closes = 0;
-        setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+        m_sound.emplace(test::changedContext([](AppContext &c) {
+            c.makeWavePlayer = [] { return std::make_unique<RecordingPlayer>(); };
+        }));
     }
     ~ScreenFixture()
     {
         destroyWindows();
         settle();
-        setWavePlayerFactory({});
     }
 
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -139,6 +140,9 @@ public:
     }
 
     test::Sandbox sb;
+
+private:
+    std::optional<ScopedAppContext> m_sound; // inside the sandbox's
 };
 
 QLineEdit *box(ChildScreen *s, const QString &name)

@@ -146,23 +146,28 @@ private Q_SLOTS:
     void damagedTableMetLater();
 
     void folderLock();
+
+private:
+    std::optional<ScopedAppContext> m_suite; // for every case
+    std::optional<ScopedAppContext> m_case;
 };
 
 void tst_DbFailures::initTestCase()
 {
     watchUserActions();
     // Each blocked statement waits this long in real time; the program waits longer.
-    Database::setDefaultBusyTimeout(200);
+    m_suite.emplace(test::changedContext([](AppContext &c) { c.busyTimeoutMs = 200; }));
 }
 
 void tst_DbFailures::init()
 {
-    setWavePlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+    m_case.emplace(test::changedContext(
+        [](AppContext &c) { c.makeWavePlayer = [] { return std::make_unique<SilentPlayer>(); }; }));
 }
 
 void tst_DbFailures::cleanup()
 {
-    setWavePlayerFactory({});
+    m_case.reset();
 }
 
 void tst_DbFailures::reasonWithoutStatement_data()
@@ -282,14 +287,15 @@ void tst_DbFailures::startUpWithALock()
     HookedDialogs hooked(sb.dialogs, [&] {
         if (release == QStringLiteral("at the question")) lock.release();
     });
-    setDialogService(&hooked);
     sb.dialogs.answers = answers;
     if (release == QStringLiteral("during the quiet wait")) lock.releaseAfter(100);
 
-    Database::setDefaultBusyTimeout(1000); // longer than the lock that goes while it waits
+    std::optional<ScopedAppContext> hookedContext(test::changedContext([&](AppContext &c) {
+        c.dialogs = &hooked;
+        c.busyTimeoutMs = 1000; // longer than the lock that goes while it waits
+    }));
     const bool ok = DB_CHECK();
-    Database::setDefaultBusyTimeout(200);
-    setDialogService(&sb.dialogs);
+    hookedContext.reset();
 
     QCOMPARE(ok, goesOn);
     QCOMPARE(sb.endCount, goesOn ? 0 : 1);
@@ -363,14 +369,14 @@ void tst_DbFailures::displayPlaysOnThroughALock()
     QVERIFY2(form->windowTitle().contains(kBusy), qPrintable(form->windowTitle()));
     if (when != QStringLiteral("start")) {
         QCOMPARE(G.CUR_PART, before);
-        QCOMPARE(G.STOP_FLAG, 0); // still playing what it had
+        QCOMPARE(VLQ_M()->state().STOP_FLAG, 0); // still playing what it had
     }
 
     lock->release();
     f.sb.sim->advance(2500);
     QCOMPARE(f.sb.dialogs.texts(), QStringList());
     QCOMPARE(G.CUR_PART, when == QStringLiteral("start") ? before : after);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QVERIFY2(!form->windowTitle().contains(kBusy), qPrintable(form->windowTitle()));
     QCOMPARE(fileBytes(f.sb.path(kDb)), locked); // nothing was written meanwhile
 }

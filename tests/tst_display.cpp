@@ -58,14 +58,14 @@ public:
         installFontSubstitutes();
         RecordingPlayer::plays.clear();
         RecordingPlayer::opens = RecordingPlayer::closes = 0;
-        setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+        m_sound.emplace(test::changedContext([](AppContext &c) {
+            c.makeWavePlayer = [] { return std::make_unique<RecordingPlayer>(); };
+        }));
     }
     ~DisplayFixture()
     {
         destroyWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWavePlayerFactory({});
-        setMaxFlashRate(0);
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -147,6 +147,9 @@ public:
     QString labelText() const { return VLQ_M()->Label1Widget()->text(); }
 
     test::Sandbox sb;
+
+private:
+    std::optional<ScopedAppContext> m_sound; // inside the sandbox's
 };
 
 const QString kIdle = QStringLiteral("今の時間はｽｹｼﾞｭｰﾙ実行ﾒｯｾｰｼﾞがありません");
@@ -302,8 +305,8 @@ void tst_Display::fontSizes()
     d.advance(1000);
     QList<double> seen;
     for (int i = 0; i < expected.size(); ++i) {
-        seen << G.FONT_SIZE;
-        QCOMPARE(VLQ_M()->Label1Widget()->font().pointSizeF(), G.FONT_SIZE);
+        seen << VLQ_M()->state().FONT_SIZE;
+        QCOMPARE(VLQ_M()->Label1Widget()->font().pointSizeF(), VLQ_M()->state().FONT_SIZE);
         d.advance(200);
     }
     QCOMPARE(seen, expected);
@@ -514,16 +517,6 @@ QImage pattern(QSize size, QImage::Format format = QImage::Format_RGB32)
                : image.convertToFormat(format);
 }
 
-// Undoes what a test set for the display's items and decodes.
-struct HooksReset
-{
-    ~HooksReset()
-    {
-        setItemObserver({});
-        setDecodeHook({});
-    }
-};
-
 } // namespace
 
 void tst_Display::pictureTimeCountsFromShow_data()
@@ -543,7 +536,6 @@ void tst_Display::pictureTimeCountsFromShow()
     QFETCH(int, interval);
     QFETCH(int, lateBy);
     DisplayFixture d;
-    const HooksReset reset;
     Part p;
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringLiteral("P%1.bmp").arg(i);
@@ -555,10 +547,12 @@ void tst_Display::pictureTimeCountsFromShow()
     p.insert(QStringLiteral("表示間隔"), QString::number(interval));
     d.addPart(QStringLiteral("P"), p);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
-    // Every picture is a new file: each takes its decode.
-    setDecodeHook([&](const QString &) { d.sb.sim->spend(decodeMs); });
     QList<QPair<double, bool>> changes;
-    setItemObserver([&](bool shown) { changes.append({d.now(), shown}); });
+    const ScopedAppContext watched(test::changedContext([&](AppContext &c) {
+        // Every picture is a new file: each takes its decode.
+        c.onDecode = [&](const QString &) { d.sb.sim->spend(decodeMs); };
+        c.itemObserver = [&](bool shown) { changes.append({d.now(), shown}); };
+    }));
     d.open();
     d.advance(3000);
     QVERIFY2(changes.size() >= 6, qPrintable(QString::number(changes.size())));
@@ -597,7 +591,9 @@ void tst_Display::slowRepaintsKeepItemTimes()
     d.addPart(QStringLiteral("P"), p);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
     QList<QPair<double, bool>> changes;
-    setItemObserver([&](bool shown) { changes.append({d.now(), shown}); });
+    std::optional<ScopedAppContext> watched;
+    watched.emplace(test::changedContext(
+        [&](AppContext &c) { c.itemObserver = [&](bool shown) { changes.append({d.now(), shown}); }; }));
     Form1 *f = d.open();
     struct SlowPaint final : QObject
     {
@@ -621,7 +617,7 @@ void tst_Display::slowRepaintsKeepItemTimes()
         QCoreApplication::sendPostedEvents();
     }
     f->removeEventFilter(&slow);
-    setItemObserver({});
+    watched.reset();
     QVERIFY2(slow.paints > 50, qPrintable(QString::number(slow.paints)));
     QVERIFY2(changes.size() >= 18, qPrintable(QString::number(changes.size())));
     for (qsizetype i = 0; i + 1 < changes.size(); ++i) {
@@ -639,7 +635,6 @@ void tst_Display::stalePreparationNotShown()
 {
     // A picture made ready in one step whose file changed before the next step shows it.
     DisplayFixture d;
-    const HooksReset reset;
     const QString file = d.sb.path(QStringLiteral("P.bmp"));
     QImage red(20, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -652,7 +647,8 @@ void tst_Display::stalePreparationNotShown()
     d.addPart(QStringLiteral("Y"), y);
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("X"), QStringLiteral("1150")},
                                         {QStringLiteral("Y"), QStringLiteral("60000")}});
-    setDecodeHook([&](const QString &) { d.sb.sim->spend(400); });
+    const ScopedAppContext slowDecodes(
+        test::changedContext([&](AppContext &c) { c.onDecode = [&](const QString &) { d.sb.sim->spend(400); }; }));
     Form1 *f = d.open();
     d.advance(1000); // A shows; P's decode runs
     QVERIFY(d.labelShown());
@@ -803,7 +799,7 @@ void tst_Display::stepsFollowTheirTimes()
                                         {QStringLiteral("S2"), QStringLiteral("15000")},
                                         {QStringLiteral("S3"), QStringLiteral("30000")}});
     d.open();
-    QCOMPARE(G.STEP_COUNT, 3);
+    QCOMPARE(VLQ_M()->state().STEP_COUNT, 3);
     QList<QPair<double, QString>> changes{{0, G.PART_TITLE}};
     for (int t = 0; t < 119000; t += 1) {
         d.advance(1);
@@ -822,7 +818,7 @@ void tst_Display::stepsFollowTheirTimes()
                  qPrintable(QStringLiteral("step %1 lasted %2 ms").arg(i).arg(measured)));
     }
     // Items are shown again after each restart.
-    QVERIFY(d.labelShown() || G.SHOW_BUSY == 0);
+    QVERIFY(d.labelShown() || VLQ_M()->state().SHOW_BUSY == 0);
 }
 
 void tst_Display::restartWaitsForBothLoops()
@@ -837,25 +833,25 @@ void tst_Display::restartWaitsForBothLoops()
     Form1 *f = d.open();
     d.advance(4999);
     QVERIFY(d.labelShown());
-    QCOMPARE(G.SHOW_BUSY, 1);
-    QCOMPARE(G.DRAW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 1);
 
     d.advance(1); // the step changes while the item is on screen
     QCOMPARE(G.PART_TITLE, QStringLiteral("S2"));
-    QCOMPARE(G.STOP_FLAG, 1);
-    QCOMPARE(G.SHOW_BUSY, 0); // both loops saw the stop and returned
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 0); // both loops saw the stop and returned
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 0);
     QVERIFY(f->Timer8.enabled());
 
     // Were a loop still running, the restart would wait for it.
-    G.DRAW_BUSY = 1;
+    VLQ_M()->state().DRAW_BUSY = 1;
     d.advance(5);
-    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
     QVERIFY(!f->Timer1.enabled());
     QVERIFY(f->Timer8.enabled());
-    G.DRAW_BUSY = 0;
+    VLQ_M()->state().DRAW_BUSY = 0;
     d.advance(1);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QVERIFY(f->Timer1.enabled());
     QVERIFY(f->Timer2.enabled());
     QVERIFY(f->Timer7.enabled());
@@ -908,8 +904,8 @@ void tst_Display::escapeStopsEverything()
         QCOMPARE(RecordingPlayer::plays.size(), plays);
         QCOMPARE(G.PART_TITLE, QStringLiteral("P1")); // no step change either
     }
-    QCOMPARE(G.SHOW_BUSY, 0);
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(f->state().SHOW_BUSY, 0);
+    QCOMPARE(f->state().DRAW_BUSY, 0);
     QCOMPARE(f->itemCycles(), 0);
     QCOMPARE(f->drawLoops(), 0);
 }
@@ -1040,8 +1036,8 @@ void tst_Display::closeSavesGeometryAndEnds()
     QCOMPARE(test::rawRows(d.sb.path(QStringLiteral("Velquin.MDB")),
                            QStringLiteral("SELECT S_LEFT,S_TOP,WIDTH,HEIGHT,SCHEDULE,MES FROM 設定")),
              (QList<QStringList>{{"450", "600", "9000", "7500", "0", "Velquin"}}));
-    QCOMPARE(G.STOP_FLAG, 1);
-    QCOMPARE(G.SHOW_BUSY, 0);
+    QCOMPARE(f->state().STOP_FLAG, 1);
+    QCOMPARE(f->state().SHOW_BUSY, 0);
 }
 
 void tst_Display::settingsButtonOpensFrame()
@@ -1049,19 +1045,19 @@ void tst_Display::settingsButtonOpensFrame()
     DisplayFixture d;
     Form1 *f = d.open();
     d.advance(1050); // an item is on screen
-    QCOMPARE(G.SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
     QTest::mouseClick(f->Command2Widget(), Qt::LeftButton);
     QCOMPARE(d.sb.endCount, 0);
     QVERIFY(VLQ_F() && VLQ_F()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!VLQ_M());
-    QCOMPARE(G.SHOW_BUSY, 0); // the item cycle unwound instead of being left on the stack
+    QCOMPARE(f->state().SHOW_BUSY, 0); // the item cycle unwound instead of being left on the stack
     // Closing the frame brings the display back, loaded afresh.
     VLQ_F()->close();
     QVERIFY(VLQ_M() && VLQ_M()->isVisible());
     QCOMPARE(G.SUSPEND_FLAG, 0);
     d.advance(1000);
-    QCOMPARE(G.SHOW_BUSY, 1);
+    QCOMPARE(VLQ_M()->state().SHOW_BUSY, 1);
     QVERIFY(d.pictureShown()); // Velquin_100 begins with its picture
 }
 
@@ -1145,7 +1141,9 @@ void tst_Display::missingStep()
 void tst_Display::databaseMissingAtLoad()
 {
     test::Sandbox sb;
-    setWavePlayerFactory([] { return std::make_unique<RecordingPlayer>(); });
+    ScopedAppContext sound(test::changedContext([](AppContext &c) {
+        c.makeWavePlayer = [] { return std::make_unique<RecordingPlayer>(); };
+    }));
     showVLQ_M();
     Form1 *f = VLQ_M();
     QVERIFY(f && f->isVisible());
@@ -1157,7 +1155,6 @@ void tst_Display::databaseMissingAtLoad()
     for (VbTimer *t : {&f->Timer1, &f->Timer2, &f->Timer3, &f->Timer7, &f->Timer9})
         QVERIFY(!t->enabled());
     destroyVLQ_M();
-    setWavePlayerFactory({});
 }
 
 void tst_Display::settingsRowMissing()
@@ -1286,9 +1283,9 @@ void tst_Display::layoutAfterResize()
     QVERIFY(d.pictureShown());
     f->resize(600, 400);
     QCoreApplication::processEvents();
-    QCOMPARE(G.CENTER_X, 4500);
-    QCOMPARE(G.CENTER_Y, 3000);
-    QCOMPARE(G.SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
+    QCOMPARE(VLQ_M()->state().CENTER_X, 4500);
+    QCOMPARE(VLQ_M()->state().CENTER_Y, 3000);
+    QCOMPARE(VLQ_M()->state().SPIRAL_EXTENT, 6000.0); // Velquin_100 draws spirals: the smaller side
     QVERIFY(!d.pictureShown());        // a resize hides the picture
     QCOMPARE(f->command2().left, 9000.0 - 615);
 }
@@ -1322,7 +1319,7 @@ void tst_Display::flashing()
         d.addPart(QStringLiteral("F"), p);
         d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
     }
-    setMaxFlashRate(maxRate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = maxRate; }));
     Form1 *f = d.open();
     QList<QPair<double, long long>> swaps;
     long long colour = f->BackColor();
@@ -1335,7 +1332,7 @@ void tst_Display::flashing()
     }
     // No spiral or circle: the window holds nothing but its background.
     QVERIFY(!f->Timer2.enabled());
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(VLQ_M()->state().DRAW_BUSY, 0);
     QImage plain(f->surface().size(), f->surface().format());
     plain.fill(f->surface().pixel(0, 0));
     QCOMPARE(f->surface(), plain);
@@ -1405,7 +1402,7 @@ void tst_Display::flashLimitCoversEveryPixel()
     d.playMessage(QStringLiteral("P"), {{QStringLiteral("F"), QStringLiteral("60000")}});
     if (!height.isEmpty())
         d.exec(QStringLiteral("UPDATE 設定 SET WIDTH = '3000', HEIGHT = ?"), {height});
-    setMaxFlashRate(maxRate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = maxRate; }));
     Form1 *f = d.open();
     d.advance(1000); // drawing and flashing begin one second after the load
 
@@ -1531,7 +1528,7 @@ void tst_Display::scheduleChoosesByTime()
     QCOMPARE(d.sb.dialogs.texts(), QStringList());
     if (playing.isEmpty()) {
         QCOMPARE(f->windowTitle(), caption(QStringLiteral("Velquin"), clock, kIdle));
-        QCOMPARE(G.STOP_FLAG, 1);
+        QCOMPARE(VLQ_M()->state().STOP_FLAG, 1);
         QVERIFY(!d.labelShown() && !d.pictureShown());
         QCOMPARE(f->itemCycles() + f->drawLoops(), 0);
     } else {
@@ -1577,7 +1574,7 @@ void tst_Display::scheduleFollowsTheClock()
         QCOMPARE(G.ACTIVE_TITLE, seen.at(k));
         const QString expected = seen.at(k);
         const bool idle = expected.isEmpty();
-        QCOMPARE(G.STOP_FLAG == 1, idle);
+        QCOMPARE(VLQ_M()->state().STOP_FLAG == 1, idle);
         if (idle)
             QVERIFY2(f->windowTitle().endsWith(kIdle), qPrintable(f->windowTitle()));
         else
@@ -1602,7 +1599,7 @@ void tst_Display::scheduleEntryNamingNoMessage()
     d.advance(3 * 60000);
     QCOMPARE(d.sb.dialogs.shown.size(), 1);
     QCOMPARE(d.sb.endCount, 0);
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
     QCOMPARE(G.PART_TITLE, QStringLiteral("Velquin_100"));
     QCOMPARE(f->itemCycles() + f->drawLoops() > 0, true);
 }
@@ -1639,14 +1636,16 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
     d.playMessage(QStringLiteral("M"), {{QStringLiteral("P"), QStringLiteral("60000")}});
     d.schedule({{"M", "0000", "0000"}}, QTime(12, 0));
     QList<double> shows;
-    setItemObserver([&](bool shown) {
-        if (shown) shows << runtime().now();
-    });
+    ScopedAppContext observed(test::changedContext([&](AppContext &c) {
+        c.itemObserver = [&](bool shown) {
+            if (shown) shows << runtime().now();
+        };
+    }));
     Form1 *f = d.open();
     d.advance(1100);
     int maxCycles = 0, minCycles = 1, maxLoops = 0, minLoops = 1;
     int stillMinutes = 0; // minutes in which the drawing did not turn once
-    double heading = G.HEADING;
+    double heading = VLQ_M()->state().HEADING;
     bool turned = false;
     for (int t = 0; t < 2 * 3600 * 1000; t += 50) {
         d.advance(50);
@@ -1655,14 +1654,13 @@ void tst_Display::scheduleKeepsOneLoopOfEach()
         minLoops = std::min(minLoops, f->drawLoops());
         if (d.labelShown())
             minCycles = std::min(minCycles, f->itemCycles());
-        turned = turned || G.HEADING != heading;
-        heading = G.HEADING;
+        turned = turned || VLQ_M()->state().HEADING != heading;
+        heading = VLQ_M()->state().HEADING;
         if ((t + 50) % 60000 == 0) {
             stillMinutes += turned ? 0 : 1;
             turned = false;
         }
     }
-    setItemObserver({});
     QCOMPARE(stillMinutes, 0);
     bool coloured = false; // the spirals' red or green is on the surface
     for (int y = 0; y < f->surface().height() && !coloured; ++y)
@@ -1728,7 +1726,7 @@ void tst_Display::scheduleReadsAJumpedClock()
     d.sb.sim->setWallClock(QDateTime(QDate(1998, 6, 28), QTime(8, 0)));
     d.advance(60000);
     QCOMPARE(G.ACTIVE_TITLE, QStringLiteral("強壮剤"));
-    QCOMPARE(G.STOP_FLAG, 0);
+    QCOMPARE(VLQ_M()->state().STOP_FLAG, 0);
 }
 
 QTEST_MAIN(tst_Display)

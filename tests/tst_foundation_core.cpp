@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "app/core/SetCore.h"
 #include "platform/MediaFile.h"
+#include "platform/Program.h"
 #include "platform/Runtime.h"
 #include "platform/TextRules.h"
 #include "platform/Twips.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void timerKeepsItsPeriodOverLongRuns();
     void realClockThatFailsEndsTheProgram_data();
     void realClockThatFailsEndsTheProgram();
+    void contextComesBackAsAWhole();
 
     void boxesShowTheirCharacters_data();
     void boxesShowTheirCharacters();
@@ -543,6 +545,39 @@ void TestFoundationCore::timerKeepsItsPeriodOverLongRuns()
         QCOMPARE(rearmed[i], 37.0 * (i + 1));
 }
 
+void TestFoundationCore::contextComesBackAsAWhole()
+{
+    // A context installed for a while takes every part's place, and at its end the
+    // sandbox's comes back whole: boxes, time, the end, the resolution.
+    const double sandboxPerPixel = Twips::perPixel();
+    {
+        ScriptedDialogs inner;
+        SimRuntime innerTime;
+        innerTime.advance(5000);
+        int innerEnds = 0;
+        AppContext context;
+        context.runtime = &innerTime;
+        context.dialogs = &inner;
+        context.endProgram = [&](int) { ++innerEnds; };
+        context.logicalDpi = 144;
+        ScopedAppContext scope(std::move(context));
+        MsgBox(QStringLiteral("inner"));
+        endProgram(1);
+        QCOMPARE(inner.texts(), QStringList{QStringLiteral("inner")});
+        QCOMPARE(innerEnds, 1);
+        QCOMPARE(runtime().now(), innerTime.now());
+        QCOMPARE(Twips::perPixel(), 10.0);
+    }
+    resetProgramEnded();
+    MsgBox(QStringLiteral("outer"));
+    endProgram(1);
+    QCOMPARE(m_box->dialogs.texts(), QStringList{QStringLiteral("outer")});
+    QCOMPARE(m_box->endCount, 1);
+    QCOMPARE(&runtime(), static_cast<Runtime *>(m_box->sim.get()));
+    QCOMPARE(Twips::perPixel(), sandboxPerPixel);
+    QCOMPARE(sandboxPerPixel, 15.0);
+}
+
 void TestFoundationCore::realClockThatFailsEndsTheProgram_data()
 {
     QTest::addColumn<QString>("refused"); // the call the system refuses; empty: none
@@ -572,7 +607,7 @@ void TestFoundationCore::realClockThatFailsEndsTheProgram()
             return -1;
         };
     RealRuntime rt(calls);
-    setRuntime(&rt);
+    ScopedAppContext real(test::changedContext([&](AppContext &c) { c.runtime = &rt; }));
     int ticks = 0;
     {
         VbTimer a([&] { ++ticks; }, &rt);
@@ -596,7 +631,6 @@ void TestFoundationCore::realClockThatFailsEndsTheProgram()
             QCOMPARE(ticks, 0);
         }
     }
-    setRuntime(m_box->sim.get());
 }
 
 void TestFoundationCore::boxesShowTheirCharacters_data()

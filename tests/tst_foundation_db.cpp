@@ -679,11 +679,12 @@ void TestFoundationDb::creationMeetsAnotherStart()
         f.write(otherContent);
     }
     AnotherStartDialogs other(m_box->dialogs, written);
-    setDialogService(&other);
     m_box->dialogs.answers << Answer::Ok;
 
+    std::optional<ScopedAppContext> asked(
+        test::changedContext([&](AppContext &c) { c.dialogs = &other; }));
     const bool ok = DB_CHECK();
-    setDialogService(&m_box->dialogs);
+    asked.reset();
     QCOMPARE(ok, usable);
     QCOMPARE(m_box->endCount, usable ? 0 : 1);
     QStringList expected{kDb};

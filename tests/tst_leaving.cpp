@@ -27,10 +27,10 @@ class LeaveFixture : public test::FrameFixture
 {
 public:
     LeaveFixture()
-    {
-        setWavePlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    }
-    ~LeaveFixture() { setWavePlayerFactory({}); }
+        : m_sound(test::changedContext([](AppContext &c) {
+              c.makeWavePlayer = [] { return std::make_unique<SilentPlayer>(); };
+          }))
+    {}
 
     QStringList messages()
     {
@@ -39,6 +39,9 @@ public:
             out << r.first();
         return out;
     }
+
+private:
+    ScopedAppContext m_sound;
 };
 
 // The display plays nothing and shows why in its title.
@@ -49,7 +52,7 @@ void checkIdle(LeaveFixture &f)
     f.sb.sim->advance(10000);
     QCOMPARE(f.sb.dialogs.texts(), QStringList());
     QCOMPARE(f.sb.endCount, 0);
-    QCOMPARE(G.STOP_FLAG, 1);
+    QCOMPARE(d->state().STOP_FLAG, 1);
     QCOMPARE(d->itemCycles() + d->drawLoops(), 0);
     QVERIFY2(d->windowTitle().endsWith(u"ﾒｯｾｰｼﾞがありません"_qs), qPrintable(d->windowTitle()));
 }

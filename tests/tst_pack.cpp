@@ -490,9 +490,10 @@ void tst_Pack::clashAnswers()
     bool untouchedWhenAsked = false;
     dialogs.onChoice = [&] { untouchedWhenAsked = snapshot(f.sb.path()) == folderBefore; };
     dialogs.script.choices << choice;
-    setDialogService(&dialogs);
+    std::optional<ScopedAppContext> asked(
+        test::changedContext([&](AppContext &c) { c.dialogs = &dialogs; }));
     const bool done = pack::importWithDialogs(file, f.db()).status == Status::Imported;
-    setDialogService(&f.sb.dialogs);
+    asked.reset();
 
     QCOMPARE(done, imported);
     QVERIFY2(untouchedWhenAsked, "something was written before the answer");

@@ -47,7 +47,9 @@ public:
     {
         // The home folder is the drive list's second entry: the sandbox.
         qputenv("HOME", QFile::encodeName(sb.path()));
-        setWavePlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+        m_sound.emplace(test::changedContext([](AppContext &c) {
+            c.makeWavePlayer = [] { return std::make_unique<SilentPlayer>(); };
+        }));
         // Two pictures of different sizes and two folders beside the database.
         QImage big(40, 30, QImage::Format_RGB32);
         big.fill(Qt::red);
@@ -60,7 +62,7 @@ public:
     }
     ~InputFixture()
     {
-        setWavePlayerFactory({});
+        m_sound.reset();
         qputenv("HOME", m_home);
     }
 
@@ -99,6 +101,7 @@ public:
 
 private:
     QByteArray m_home;
+    std::optional<ScopedAppContext> m_sound; // inside the sandbox's
 };
 
 QListWidgetItem *itemOf(QListWidget *list, const QString &text)

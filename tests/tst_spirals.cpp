@@ -53,25 +53,25 @@ public:
         G.DISC_KIND = kind;
         G.SPIRAL_GRADATION = gradation;
         G.GRADATION_STEP = step;
-        G.SPIRAL_COLOR1 = kRed;
-        G.SPIRAL_COLOR2 = kGreen;
-        G.CENTER_X = roundHalfEven(width / 2);
-        G.CENTER_Y = roundHalfEven(height / 2);
+        state.SPIRAL_COLOR1 = kRed;
+        state.SPIRAL_COLOR2 = kGreen;
+        state.CENTER_X = roundHalfEven(width / 2);
+        state.CENTER_Y = roundHalfEven(height / 2);
         const double m = std::min(width, height);
-        G.SPIRAL_EXTENT = kind == QStringLiteral("0") ? m : m / 100;
+        state.SPIRAL_EXTENT = kind == QStringLiteral("0") ? m : m / 100;
     }
     ~DrawFixture()
     {
-        G.STOP_FLAG = 1;
+        state.STOP_FLAG = 1;
         host.drain();
     }
 
     // The drawing start of the window's Timer2.
     Task start()
     {
-        G.DRAW_BUSY = 1;
+        state.DRAW_BUSY = 1;
         co_await spirals.VLQ_DSP();
-        G.DRAW_BUSY = 0;
+        state.DRAW_BUSY = 0;
     }
 
     QList<Call> lines() const
@@ -96,7 +96,8 @@ public:
     test::Sandbox sb;
     Recorder rec;
     CoroutineHost host{*sb.sim};
-    Spirals spirals{rec, host};
+    DisplayState state;
+    Spirals spirals{state, rec, host};
 };
 
 double length(const Call &c)
@@ -117,7 +118,6 @@ class tst_Spirals : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setMaxFlashRate(0); }
     void dueTimerNotHeldByABatch();
     void spiralShape_data();
     void spiralShape();
@@ -187,7 +187,7 @@ void tst_Spirals::spiralShape()
     QFETCH(double, step);
     QFETCH(double, last);
     DrawFixture d(QStringLiteral("0"), gradation, QStringLiteral("10"));
-    QCOMPARE(G.SPIRAL_EXTENT, 3000.0);
+    QCOMPARE(d.state.SPIRAL_EXTENT, 3000.0);
     d.start();
     d.sb.sim->advance(100);
     const auto spirals = d.spiralsFrom(start);
@@ -235,7 +235,7 @@ void tst_Spirals::spiralEndsAtANewSize()
     d.start();
     d.sb.sim->advance(17); // 171 segments, the last 1701 twips long
     // A resize makes the area smaller: the spiral ends before its next segment.
-    G.SPIRAL_EXTENT = 1000;
+    d.state.SPIRAL_EXTENT = 1000;
     d.sb.sim->advance(34);
     const auto spirals = d.spiralsFrom(QPointF(2000, 1500));
     QVERIFY(spirals.size() >= 3);
@@ -263,7 +263,7 @@ void tst_Spirals::turns()
     d.spirals.SET_HEADING(from);
     for (int i = 0; i < count; ++i)
         d.spirals.TURN(89);
-    QCOMPARE(G.HEADING, heading);
+    QCOMPARE(d.state.HEADING, heading);
 }
 
 void tst_Spirals::rings_data()
@@ -298,7 +298,7 @@ void tst_Spirals::rings()
     QFETCH(int, width);
     QFETCH(long long, color);
     DrawFixture d(QStringLiteral("1"), gradation, QStringLiteral("255"));
-    QCOMPARE(G.SPIRAL_EXTENT, 30.0);
+    QCOMPARE(d.state.SPIRAL_EXTENT, 30.0);
     d.start();
     d.sb.sim->advance(20); // two yields per ring
     QVERIFY(d.rec.calls.size() > index);
@@ -394,11 +394,11 @@ void tst_Spirals::tinyAreaDrawsNothing()
     d.sb.sim->advance(100);
     QVERIFY(d.rec.calls.isEmpty());
     QVERIFY(d.host.slicesTaken() >= 800); // it keeps passing, one yield a pass
-    QCOMPARE(G.DRAW_BUSY, 1);
-    G.STOP_FLAG = 1;
+    QCOMPARE(d.state.DRAW_BUSY, 1);
+    d.state.STOP_FLAG = 1;
     d.host.kick();
     d.sb.sim->runPending();
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(d.state.DRAW_BUSY, 0);
 }
 
 void tst_Spirals::stopMidDrawing_data()
@@ -427,19 +427,19 @@ void tst_Spirals::stopMidDrawing()
     const long long yields = d.host.slicesTaken();
 
     // A tick raises the stop; the loop returns at its next yield, drawing nothing more.
-    G.STOP_FLAG = 1;
+    d.state.STOP_FLAG = 1;
     d.host.kick();
     d.sb.sim->runPending();
-    QCOMPARE(G.DRAW_BUSY, 0);
+    QCOMPARE(d.state.DRAW_BUSY, 0);
     QCOMPARE(d.host.slicesTaken(), yields + 1);
     d.sb.sim->advance(100);
     QCOMPARE(d.rec.calls.size(), drawn);
 
     // A restart begins again with pass 1.
-    G.STOP_FLAG = 0;
+    d.state.STOP_FLAG = 0;
     d.rec.calls.clear();
     d.start();
-    QCOMPARE(G.DRAW_BUSY, 1);
+    QCOMPARE(d.state.DRAW_BUSY, 1);
     QVERIFY(!d.rec.calls.isEmpty());
     const Call &first = d.rec.calls.first();
     if (kind == QStringLiteral("0")) {
@@ -478,7 +478,7 @@ void tst_Spirals::flashLimitHoldsColourSwaps()
     QFETCH(double, rate);
     QFETCH(double, leastGap);
     QFETCH(double, mostGap);
-    setMaxFlashRate(rate);
+    ScopedAppContext limit(test::changedContext([=](AppContext &c) { c.maxFlashRate = rate; }));
     DrawFixture d(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10"));
     d.start();
     d.sb.sim->advance(3000);

@@ -51,13 +51,14 @@ public:
         sb.createDefaultDatabase();
         G.PICTURE_OFFSET_Y = -140; // as the start-up sets it
         installFontSubstitutes();
-        setWavePlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+        m_sound.emplace(test::changedContext([](AppContext &c) {
+            c.makeWavePlayer = [] { return std::make_unique<SilentPlayer>(); };
+        }));
     }
     ~ScreenFixture()
     {
         destroyWindows();
         settle();
-        setWavePlayerFactory({});
     }
 
     // The way a user comes here: the frame, schedule mode on, ｽｹｼﾞｭｰﾘﾝｸﾞ.
@@ -81,6 +82,9 @@ public:
     }
 
     test::Sandbox sb;
+
+private:
+    std::optional<ScopedAppContext> m_sound; // inside the sandbox's
 };
 
 Rows gridRows(const ReadOnlyGrid *grid)

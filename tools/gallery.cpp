@@ -12,6 +12,7 @@
 #include "frame/VLQ_4.h"
 #include "frame/VLQ_5.h"
 #include "frame/VLQ_F.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/Runtime.h"
@@ -42,6 +43,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace vlq;
 
@@ -239,20 +241,21 @@ int main(int argc, char *argv[])
     for (const QString &f : media.entryList(QDir::Files))
         QFile::copy(media.filePath(f), f);
     ScriptedDialogs yes;
-    setDialogService(&yes);
+    std::optional<ScopedAppContext> creating(AppContext{.dialogs = &yes});
     yes.answers << Answer::Ok;
     if (!DB_CHECK()) return 1;
+    creating.reset();
     PictureDialogs pictures;
-    installQtDialogs();
-    setDialogService(nullptr);
-    pictures.m_real = &dialogs();
-    setDialogService(&pictures);
+    pictures.m_real = &qtDialogs();
     SimRuntime sim;
-    setRuntime(&sim);
-    setProgramEndHandler([](int) {});
-    setWavePlayerFactory([] { return std::make_unique<Silent>(); });
     int itemsShown = 0;
-    setItemObserver([&](bool on) { itemsShown += on ? 1 : 0; });
+    AppContext context;
+    context.runtime = &sim;
+    context.dialogs = &pictures;
+    context.endProgram = [](int) {};
+    context.makeWavePlayer = [] { return std::make_unique<Silent>(); };
+    context.itemObserver = [&](bool on) { itemsShown += on ? 1 : 0; };
+    ScopedAppContext scope(std::move(context));
 
     // The display with each background, caught while an item is on screen.
     const struct
@@ -341,7 +344,6 @@ int main(int argc, char *argv[])
     }
     destroyWindows();
     settle();
-    setRuntime(nullptr);
     std::printf("%d pictures in %s\n", g_saved, qPrintable(g_out.path()));
     return g_saved > 0 ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 #include "widgets/ChildScreen.h"
 
-#include "app/core/SetCore.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/qt/Fonts.h"
@@ -376,9 +375,15 @@ void ChildScreen::centrePanel()
     // A maximised screen has no title bar here, so its outer size is the visible
     // area: the offsets may lift the panel, but never past its top or left edge.
     TwipsRect r = m_rects.value(QStringLiteral("Picture1"));
-    r.left = std::max(0.0, Width() / 2 - r.width / 2 + G.PICTURE_OFFSET_X);
-    r.top = std::max(0.0, Height() / 2 - r.height / 2 + G.PICTURE_OFFSET_Y);
+    r.left = std::max(0.0, Width() / 2 - r.width / 2 + m_panelOffsetX);
+    r.top = std::max(0.0, Height() / 2 - r.height / 2 + m_panelOffsetY);
     moveControl(QStringLiteral("Picture1"), r);
+}
+
+void ChildScreen::setPanelOffset(double x, double y)
+{
+    m_panelOffsetX = x;
+    m_panelOffsetY = y;
 }
 
 void ChildScreen::resizeEvent(QResizeEvent *event)

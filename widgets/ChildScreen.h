@@ -138,8 +138,11 @@ public:
     TwipsRect designedRect(const QString &name) const { return m_rects.value(name); }
     void moveControl(const QString &name, const TwipsRect &rect);
 
-    // Picture1 in the middle, offset by PICTURE_OFFSET_X/Y, never above or left of the screen.
+    // Picture1 in the middle, offset by the panel offset, never above or left of the screen.
     void centrePanel();
+    // The panel offset in twips (the program's PICTURE_OFFSET_X/Y, given by whoever shows
+    // the screen); 0, 0 until given.
+    void setPanelOffset(double x, double y);
 
     // The help of an element, as the table gives it (nullptr: none).
     const HelpEntry *helpFor(const QString &element) const;
@@ -184,6 +187,7 @@ private:
     ScreenDesign m_design;
     std::span<const HelpEntry> m_help;
     QWidget *m_panel = nullptr;
+    double m_panelOffsetX = 0, m_panelOffsetY = 0;
     QHash<QString, QPointer<QWidget>> m_byName;
     QHash<QString, TwipsRect> m_rects;
     QHash<QString, QButtonGroup *> m_groups;

@@ -9,6 +9,8 @@
 
 namespace vlq {
 
+class Database;
+
 // The rows of one query, read while the database was open, shown as stored.
 class RecordsModel final : public QAbstractTableModel
 {

@@ -2,9 +2,9 @@
 
 // Program-wide state and the routines that several windows share.
 //
-// Data path: Velquin.MDB (db/) -> the loaded component message and display
-// state below (filled by the display window, display/) -> the display
-// window's timers, which show items and draw behind them (display/).
+// Data path: Velquin.MDB (db/) -> the loaded component message below (filled
+// by the display window, display/) -> the display window's timers and its own
+// state (display/logic/DisplayState.h), which show items and draw behind them.
 // The settings screens (screens/, frame/) edit the database and hand over
 // to each other through the hand-over variables below (the windows themselves
 // through app/Navigator).
@@ -22,7 +22,8 @@ namespace vlq {
 
 struct ProgramVars
 {
-    // Hand-over between windows.
+    // Hand-over between windows: each is written by one window and read by another
+    // (or kept across a window's reload).
     QString CUR_MES;
     QString CUR_MES_READING;
     QString CUR_PART;
@@ -39,8 +40,9 @@ struct ProgramVars
     double PICTURE_OFFSET_X = 0;
     double PICTURE_OFFSET_Y = 0;
 
-    // The loaded component message. (The text size range is TEXT_SIZE_MIN/MAX:
-    // SIZE_MAX is a macro of the C library.)
+    // The loaded component message: filled by the display, and by the component
+    // message screen while it edits one (its background and gradations). The text
+    // size range is TEXT_SIZE_MIN/MAX: SIZE_MAX is a macro of the C library.
     double TEXT_SIZE_MIN = 10;
     double TEXT_SIZE_MAX = 20;
     double SHOW_INTERVAL = 0;
@@ -57,34 +59,6 @@ struct ProgramVars
     QString GRADATION_STEP;
     QString MESSAGE_GRADATION;
     QString PART_TITLE;
-
-    // Display state.
-    int STEP_INDEX = 0;
-    int STEP_COUNT = 0;
-    int STOP_FLAG = 0;
-    int SHOW_BUSY = 0;
-    int DRAW_BUSY = 0;
-    int SHOW_WAIT = 0;
-    int BLINK_PHASE = 0;
-    double FONT_SIZE = 0;
-    long long SPIRAL_COLOR1 = 0;
-    long long SPIRAL_COLOR2 = 0;
-    long long TEXT_COLOR = 0;
-    long long CENTER_X = 0;
-    long long CENTER_Y = 0;
-    double SPIRAL_EXTENT = 0;
-    int RING_PHASE = 0;
-    double HEADING = 0;
-    std::array<int, 3> GRAD_TARGET1{};
-    std::array<int, 3> GRAD_TARGET2{};
-    std::array<int, 4> GRAD_LEVEL1{};
-    std::array<int, 4> GRAD_LEVEL2{};
-    QString CAPTION_SUFFIX;
-    std::array<QString, 101> SCHED_TITLE;
-    std::array<QString, 101> SCHED_START;
-    std::array<QString, 101> SCHED_END;
-    QString ACTIVE_START;
-    QString ACTIVE_END;
 };
 
 // The one instance every window sees.

@@ -1,5 +1,6 @@
 #include "display/logic/FlashLimit.h"
 
+#include "platform/AppContext.h"
 #include "platform/Twips.h"
 
 #include <algorithm>
@@ -9,11 +10,9 @@ namespace vlq {
 
 namespace {
 
-double g_minChangeGapMs = 0;
-
 double waitFrom(const std::optional<double> &since, double now)
 {
-    return since ? std::max(0.0, *since + g_minChangeGapMs - now) : 0.0;
+    return since ? std::max(0.0, *since + minChangeGapMs() - now) : 0.0;
 }
 
 std::optional<double> later(std::optional<double> a, std::optional<double> b)
@@ -35,14 +34,10 @@ std::pair<double, double> spanOf(const StrokePlace &ring)
 
 } // namespace
 
-void setMaxFlashRate(double flashesPerSecond)
-{
-    g_minChangeGapMs = flashesPerSecond > 0 ? 500.0 / flashesPerSecond : 0;
-}
-
 double minChangeGapMs()
 {
-    return g_minChangeGapMs;
+    const double rate = appContext().maxFlashRate;
+    return rate > 0 ? 500.0 / rate : 0;
 }
 
 size_t qHash(const StrokePlace &place, size_t seed)
@@ -72,7 +67,7 @@ void FlashGate::splitBandsAt(double radius)
 
 double FlashGate::strokeWaitMs(const StrokePlace &place, long long colour, double now) const
 {
-    if (g_minChangeGapMs <= 0) return 0;
+    if (minChangeGapMs() <= 0) return 0;
     if (!place.isCircle) {
         const auto it = m_lines.constFind(place);
         if (it != m_lines.cend() && *it == colour) return 0; // drawn over in its own colour
@@ -89,7 +84,7 @@ double FlashGate::strokeWaitMs(const StrokePlace &place, long long colour, doubl
 
 void FlashGate::stroked(const StrokePlace &place, long long colour, double now)
 {
-    if (g_minChangeGapMs <= 0) return;
+    if (minChangeGapMs() <= 0) return;
     if (!place.isCircle) {
         const auto it = m_lines.constFind(place);
         if (it != m_lines.cend() && *it == colour) return;
@@ -128,13 +123,13 @@ void FlashGate::stroked(const StrokePlace &place, long long colour, double now)
 
 double FlashGate::wholeWaitMs(double now) const
 {
-    if (g_minChangeGapMs <= 0) return 0;
+    if (minChangeGapMs() <= 0) return 0;
     return waitFrom(m_anyAt, now);
 }
 
 void FlashGate::changedWhole(double now)
 {
-    if (g_minChangeGapMs <= 0) return;
+    if (minChangeGapMs() <= 0) return;
     m_lines.clear();
     m_linesAt = m_anyAt = now;
     m_ringCentre.reset();

@@ -12,9 +12,8 @@
 
 namespace vlq {
 
-// Flashes per second allowed; 0 (the default) sets no limit.
-void setMaxFlashRate(double flashesPerSecond);
-// Least time between two changes of one pixel, ms (half a flash); 0 without a limit.
+// Least time between two changes of one pixel, ms (half a flash, of the flashes per
+// second the application context allows); 0 without a limit.
 double minChangeGapMs();
 
 // Where a stroke lies, in twips (widths in pixels): a line from a to b, or a

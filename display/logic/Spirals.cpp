@@ -18,11 +18,6 @@ constexpr double kRingRadius = 70;    // twips per ring, plus 1
 constexpr double kRingWidth = 0.1;    // pixels per ring, plus 1
 constexpr double kDelayPerStep = 100; // yields per step of (255 - g)
 
-bool stopped()
-{
-    return G.STOP_FLAG == 1;
-}
-
 // The end points are kept in single precision. Through a volatile, because GCC 12
 // was seen passing on the unrounded pair of a plain cast (vectorised conversion).
 float single(double v)
@@ -35,14 +30,14 @@ float single(double v)
 
 void Spirals::SET_HEADING(double angle)
 {
-    G.HEADING = angle;
+    m_state.HEADING = angle;
 }
 
 void Spirals::TURN(double step)
 {
-    G.HEADING = G.HEADING + step;
-    const double whole = std::floor(G.HEADING);
-    G.HEADING = G.HEADING - whole + std::fmod(whole, 360.0);
+    m_state.HEADING = m_state.HEADING + step;
+    const double whole = std::floor(m_state.HEADING);
+    m_state.HEADING = m_state.HEADING - whole + std::fmod(whole, 360.0);
 }
 
 void Spirals::MOVE_TO(double x, double y)
@@ -53,8 +48,8 @@ void Spirals::MOVE_TO(double x, double y)
 
 StrokePlace Spirals::advance(double length)
 {
-    const double dx = length * std::cos(G.HEADING * kRadians);
-    const double dy = length * std::sin(G.HEADING * kRadians);
+    const double dx = length * std::cos(m_state.HEADING * kRadians);
+    const double dy = length * std::sin(m_state.HEADING * kRadians);
     const QPointF from(m_currentX, m_currentY);
     m_currentX = single(double(m_currentX) + dx);
     m_currentY = single(double(m_currentY) + dy);
@@ -101,7 +96,7 @@ void Spirals::show(std::span<const Stroke> strokes)
     }
 }
 
-void Spirals::updateGradation(const QString &mode, double g)
+void Spirals::updateGradation(DisplayState &state, const QString &mode, double g)
 {
     const bool darken = mode == QStringLiteral("1");
     const bool brighten = mode == QStringLiteral("2");
@@ -113,19 +108,19 @@ void Spirals::updateGradation(const QString &mode, double g)
     };
     bool allZero = true, allAtTarget = true;
     for (std::size_t i = 0; i < 3; ++i) {
-        G.GRAD_LEVEL1[i] = step(G.GRAD_LEVEL1[i], G.GRAD_TARGET1[i]);
-        G.GRAD_LEVEL2[i] = step(G.GRAD_LEVEL2[i], G.GRAD_TARGET2[i]);
-        allZero = allZero && G.GRAD_LEVEL1[i] == 0 && G.GRAD_LEVEL2[i] == 0;
-        allAtTarget = allAtTarget && G.GRAD_LEVEL1[i] == G.GRAD_TARGET1[i] &&
-                      G.GRAD_LEVEL2[i] == G.GRAD_TARGET2[i];
+        state.GRAD_LEVEL1[i] = step(state.GRAD_LEVEL1[i], state.GRAD_TARGET1[i]);
+        state.GRAD_LEVEL2[i] = step(state.GRAD_LEVEL2[i], state.GRAD_TARGET2[i]);
+        allZero = allZero && state.GRAD_LEVEL1[i] == 0 && state.GRAD_LEVEL2[i] == 0;
+        allAtTarget = allAtTarget && state.GRAD_LEVEL1[i] == state.GRAD_TARGET1[i] &&
+                      state.GRAD_LEVEL2[i] == state.GRAD_TARGET2[i];
     }
     for (std::size_t i = 0; i < 3; ++i) {
         if (darken && allZero) {
-            G.GRAD_LEVEL1[i] = G.GRAD_TARGET1[i];
-            G.GRAD_LEVEL2[i] = G.GRAD_TARGET2[i];
+            state.GRAD_LEVEL1[i] = state.GRAD_TARGET1[i];
+            state.GRAD_LEVEL2[i] = state.GRAD_TARGET2[i];
         } else if (brighten && allAtTarget) {
-            G.GRAD_LEVEL1[i] = 0;
-            G.GRAD_LEVEL2[i] = 0;
+            state.GRAD_LEVEL1[i] = 0;
+            state.GRAD_LEVEL2[i] = 0;
         }
     }
 }
@@ -134,42 +129,42 @@ Co Spirals::VLQ_DSP()
 {
     if (stopped()) co_return;
     if (G.SPIRAL_GRADATION != QStringLiteral("0")) {
-        G.GRAD_LEVEL1.fill(0);
-        G.GRAD_LEVEL2.fill(0);
+        m_state.GRAD_LEVEL1.fill(0);
+        m_state.GRAD_LEVEL2.fill(0);
         const auto bytes = [](long long color, std::array<int, 3> &target) {
             target[0] = int((color >> 16) & 0xff); // blue
             target[1] = int((color >> 8) & 0xff);  // green
             target[2] = int(color & 0xff);         // red
         };
-        bytes(G.SPIRAL_COLOR1, G.GRAD_TARGET1);
-        bytes(G.SPIRAL_COLOR2, G.GRAD_TARGET2);
+        bytes(m_state.SPIRAL_COLOR1, m_state.GRAD_TARGET1);
+        bytes(m_state.SPIRAL_COLOR2, m_state.GRAD_TARGET2);
     }
     long long n = 0;
     while (true) {
         if (stopped()) co_return;
         n = n + 1;
-        if (double(n) > G.SPIRAL_EXTENT) {
+        if (double(n) > m_state.SPIRAL_EXTENT) {
             n = 0;
-            G.RING_PHASE = G.RING_PHASE + 1;
-            if (G.RING_PHASE > 1) G.RING_PHASE = 0;
+            m_state.RING_PHASE = m_state.RING_PHASE + 1;
+            if (m_state.RING_PHASE > 1) m_state.RING_PHASE = 0;
         }
         if (G.DISC_KIND == QStringLiteral("0")) {
             if (G.SPIRAL_GRADATION == QStringLiteral("0")) {
-                co_await UZU2_0(G.SPIRAL_COLOR1, G.SPIRAL_COLOR2, n);
+                co_await UZU2_0(m_state.SPIRAL_COLOR1, m_state.SPIRAL_COLOR2, n);
             } else {
-                updateGradation(G.SPIRAL_GRADATION, textToNumber(G.GRADATION_STEP));
+                updateGradation(m_state, G.SPIRAL_GRADATION, textToNumber(G.GRADATION_STEP));
                 const auto compose = [](const std::array<int, 4> &level) {
                     return (long long)level[0] * 65536 + (long long)level[1] * 256 + level[2];
                 };
-                const long long A = compose(G.GRAD_LEVEL1);
-                const long long B = compose(G.GRAD_LEVEL2);
+                const long long A = compose(m_state.GRAD_LEVEL1);
+                const long long B = compose(m_state.GRAD_LEVEL2);
                 if (G.SPIRAL_GRADATION == QStringLiteral("1"))
                     co_await UZU2_1(A, B, n);
                 else if (G.SPIRAL_GRADATION == QStringLiteral("2"))
                     co_await UZU2_0(A, B, n);
             }
         } else {
-            co_await UZU3(G.SPIRAL_COLOR1, G.SPIRAL_COLOR2, n);
+            co_await UZU3(m_state.SPIRAL_COLOR1, m_state.SPIRAL_COLOR2, n);
         }
         // A routine that saw the stop returns at once: the stop ends the loop at that yield.
         if (stopped()) co_return;
@@ -192,21 +187,21 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
 {
     if (G.SUSPEND_FLAG != 0) co_return;
     m_drawWidth = 1;
-    const double extent = G.SPIRAL_EXTENT;
+    const double extent = m_state.SPIRAL_EXTENT;
     double L = inward ? extent : kFirstSegment;
     const double growth = inward ? -kGrowth : kGrowth;
-    const auto startPoint = [inward] {
-        const double e = G.SPIRAL_EXTENT;
-        return inward ? QPointF(double(roundHalfEven(G.CENTER_X - e / 2)),
-                                double(roundHalfEven(G.CENTER_Y - e / 2)))
-                      : QPointF(double(G.CENTER_X), double(G.CENTER_Y));
+    const auto startPoint = [this, inward] {
+        const double e = m_state.SPIRAL_EXTENT;
+        return inward ? QPointF(double(roundHalfEven(m_state.CENTER_X - e / 2)),
+                                double(roundHalfEven(m_state.CENTER_Y - e / 2)))
+                      : QPointF(double(m_state.CENTER_X), double(m_state.CENTER_Y));
     };
     const QPointF start = startPoint();
     MOVE_TO(start.x(), start.y());
     SET_HEADING(0);
     int k = 0;
     // The bound is read on every pass: a resize in the middle of a spiral ends it at the new size.
-    const auto more = [&] { return inward ? L > 1 : L < G.SPIRAL_EXTENT; };
+    const auto more = [&] { return inward ? L > 1 : L < m_state.SPIRAL_EXTENT; };
     // Under a flash limit a spiral shows whole once it is drawn: where its segments
     // cross, a spiral shown in the making changes those pixels twice.
     const bool whole = minChangeGapMs() > 0;
@@ -237,16 +232,16 @@ Co Spirals::spiral(long long C_0, long long C_1, long long PP, bool inward)
 
 Co Spirals::UZU3(long long C_0, long long C_1, long long Z)
 {
-    const long long c = (Z + G.RING_PHASE) % 2 == 0 ? C_0 : C_1;
+    const long long c = (Z + m_state.RING_PHASE) % 2 == 0 ? C_0 : C_1;
     double r = 0;
     if (G.SPIRAL_GRADATION == QStringLiteral("0"))
-        r = Z % 2 == 0 ? G.SPIRAL_EXTENT - double(Z) : double(Z);
+        r = Z % 2 == 0 ? m_state.SPIRAL_EXTENT - double(Z) : double(Z);
     else if (G.SPIRAL_GRADATION == QStringLiteral("1"))
-        r = G.SPIRAL_EXTENT - double(Z);
+        r = m_state.SPIRAL_EXTENT - double(Z);
     else if (G.SPIRAL_GRADATION == QStringLiteral("2"))
         r = double(Z);
     m_drawWidth = int(roundHalfEven(r * kRingWidth + 1));
-    const Stroke ring{{true, QPointF(double(G.CENTER_X), double(G.CENTER_Y)),
+    const Stroke ring{{true, QPointF(double(m_state.CENTER_X), double(m_state.CENTER_Y)),
                        QPointF(r * kRingRadius + 1, 0), m_drawWidth},
                       c};
     if (longestWait({&ring, 1}) > 0) {

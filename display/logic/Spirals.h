@@ -4,6 +4,7 @@
 // circles, drawn through two primitives so that they need no widget. Under a
 // flash limit a stroke that would change a place too soon waits for its turn.
 
+#include "display/logic/DisplayState.h"
 #include "display/logic/FlashLimit.h"
 #include "platform/Coro.h"
 
@@ -24,11 +25,14 @@ public:
 };
 
 // VLQ_DSP and its routines. The state they share with the window (centre,
-// extent, colours, heading, gradation levels, flags) is in G.
+// extent, colours, heading, gradation levels, flags) is the window's, given here;
+// the kind of background and its gradation are the loaded component message's (G).
 class Spirals final
 {
 public:
-    Spirals(DrawingSurface &surface, CoroutineHost &host) : m_surface(surface), m_host(host) {}
+    Spirals(DisplayState &state, DrawingSurface &surface, CoroutineHost &host)
+        : m_state(state), m_surface(surface), m_host(host)
+    {}
 
     Co VLQ_DSP();
     Co UZU2_0(long long C_0, long long C_1, long long PP);
@@ -41,7 +45,7 @@ public:
     void DRAW_SEGMENT(long long color, double length);
 
     // One pass of the colour gradation (modes "1" and "2"; g is GRADATION_STEP).
-    static void updateGradation(const QString &mode, double g);
+    static void updateGradation(DisplayState &state, const QString &mode, double g);
 
     FlashGate &gate() { return m_gate; }
     // As when made: no point, no spiral held back, no change remembered.
@@ -54,6 +58,7 @@ private:
         long long color;
     };
 
+    bool stopped() const { return m_state.STOP_FLAG == 1; }
     Co spiral(long long C_0, long long C_1, long long PP, bool inward);
     // Moves the current point along a segment of this length; where the segment lies.
     StrokePlace advance(double length);
@@ -62,6 +67,7 @@ private:
     Co hold(std::span<const Stroke> strokes);
     void show(std::span<const Stroke> strokes);
 
+    DisplayState &m_state;
     DrawingSurface &m_surface;
     CoroutineHost &m_host;
     float m_currentX = 0, m_currentY = 0; // the window's current drawing point

@@ -135,11 +135,11 @@ bool installQtTranslation()
     return true;
 }
 
-void installQtDialogs()
+DialogService &qtDialogs()
 {
     static QtDialogs instance;
-    setDefaultDialogService(&instance);
     installQtTranslation();
+    return instance;
 }
 
 } // namespace vlq

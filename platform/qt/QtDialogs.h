@@ -21,7 +21,7 @@ public:
 // "キャンセル" and not "Cancel". False (said on stderr) when it is not installed.
 bool installQtTranslation();
 
-// Installs QtDialogs as the default dialog service, with the translation above.
-void installQtDialogs();
+// The program's message boxes (for its application context), with the translation above.
+DialogService &qtDialogs();
 
 } // namespace vlq

@@ -1,5 +1,7 @@
 #include "platform/qt/QtWavePlayer.h"
 
+#include "platform/AppContext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSoundEffect>
@@ -63,20 +65,10 @@ void QtWavePlayer::close()
     m_open = false;
 }
 
-namespace {
-
-std::function<std::unique_ptr<WavePlayer>()> g_playerFactory;
-
-} // namespace
-
-void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory)
-{
-    g_playerFactory = std::move(factory);
-}
-
 std::unique_ptr<WavePlayer> makeWavePlayer()
 {
-    return g_playerFactory ? g_playerFactory() : std::make_unique<QtWavePlayer>();
+    const auto &make = appContext().makeWavePlayer;
+    return make ? make() : std::make_unique<QtWavePlayer>();
 }
 
 } // namespace vlq

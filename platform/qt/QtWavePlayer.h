@@ -35,8 +35,7 @@ private:
 };
 
 // The sound device of the windows that play sounds (the display, the file choice),
-// made as each window is made or loads; tests install a recorder.
-void setWavePlayerFactory(std::function<std::unique_ptr<WavePlayer>()> factory);
+// made as each window is made or loads: the application context's, else this one.
 std::unique_ptr<WavePlayer> makeWavePlayer();
 
 } // namespace vlq

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 
@@ -50,8 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     g_dir = new QTemporaryDir;
     QDir::setCurrent(g_dir->path());
-    setDialogService(&g_dialogs);
-    setProgramEndHandler([](int) { ++g_ends; });
+    AppContext context;
+    context.dialogs = &g_dialogs;
+    context.endProgram = [](int) { ++g_ends; };
+    installAppContext(std::move(context));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "db/Messages.h"
 #include "db/Pack.h"
 #include "db/Schema.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -145,8 +146,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
                 ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz_pack-XXXXXX"))
                 : new QTemporaryDir;
     std::atexit([] { delete g_dir; });
-    setDialogService(&g_dialogs);
-    setProgramEndHandler([](int) { std::abort(); });
+    AppContext context;
+    context.dialogs = &g_dialogs;
+    context.endProgram = [](int) { std::abort(); };
+    installAppContext(std::move(context));
     makeSeed();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DbCheck.h"
 #include "db/Schema.h"
+#include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 
@@ -45,8 +46,10 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     ScriptedDialogs dialogs;
-    setDialogService(&dialogs);
-    setProgramEndHandler([](int) {});
+    AppContext context;
+    context.dialogs = &dialogs;
+    context.endProgram = [](int) {};
+    installAppContext(std::move(context));
 
     dialogs.answers << Answer::Ok;
     if (!DB_CHECK()) return 1;
