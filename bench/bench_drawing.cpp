@@ -57,17 +57,23 @@ public:
     // Paint events of the display window and of its children, and the pixels they covered.
     QWidget *window = nullptr;
     long long windowPaints = 0, windowPixels = 0, childPaints = 0;
+    std::vector<double> windowPaintMs, childPaintMs; // their paint events alone
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (recording && event->type() == QEvent::Paint && window) {
-            if (receiver == window) {
+            const bool own = receiver == window;
+            if (own) {
                 ++windowPaints;
                 for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
                     windowPixels += (long long)r.width() * r.height();
             } else if (receiver->parent() == window) {
                 ++childPaints;
             }
+            const double t0 = monoMs();
+            const bool done = QApplication::notify(receiver, event);
+            (own ? windowPaintMs : childPaintMs).push_back(monoMs() - t0);
+            return done;
         }
         if (m_depth > 0 || !recording) return QApplication::notify(receiver, event);
         ++m_depth;
@@ -96,6 +102,8 @@ public:
         for (auto &v : ms)
             v.clear();
         windowPaints = windowPixels = childPaints = 0;
+        windowPaintMs.clear();
+        childPaintMs.clear();
     }
 
 private:
@@ -222,6 +230,10 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
                         ? 100.0 * double(app.windowPixels) / double(app.windowPaints) / windowPx
                         : 0.0,
                     double(app.childPaints) / wall);
+        const Timing own = timing(app.windowPaintMs), children = timing(app.childPaintMs);
+        std::printf("  of which   the window's paint event p50 %.3f p99 %.3f max %.3f ms, "
+                    "its children's p50 %.3f p99 %.3f max %.3f ms\n",
+                    own.median, own.p99, own.max, children.median, children.p99, children.max);
         // What a due timer may have waited for: the longest events of the pass.
         std::printf("  longest events:");
         for (int c = 0; c < TimedApplication::kClasses; ++c) {
