@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "platform/qt/ScreenConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -288,6 +289,7 @@ int main(int argc, char *argv[])
 {
     const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!onX) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareScreenConnection(); // as the program connects
     TimedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     double seconds = 10.0;
@@ -298,8 +300,9 @@ int main(int argc, char *argv[])
         else
             seconds = std::max(1.0, std::atof(argv[i]));
     }
-    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s\n",
-                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs);
+    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s, QT_XCB_NO_MITSHM=%s\n",
+                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs,
+                qgetenv("QT_XCB_NO_MITSHM").constData());
     if (!onX) std::printf("(no DISPLAY: offscreen; start an Xvfb for figures of a real screen)\n");
 
     ScriptedDialogs dialogs;

@@ -28,6 +28,7 @@
 #include "platform/WavePlayer.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "platform/qt/ScreenConnection.h"
 #include "screens/VLQ_0.h"
 
 #include <QApplication>
@@ -154,6 +155,7 @@ int main(int argc, char *argv[])
     static long long warnings = 0;
     qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &) { ++warnings; });
+    prepareScreenConnection(); // as the program connects
     QApplication app(argc, argv);
     installFontSubstitutes();
     if (!cacheOn) QPixmapCache::setCacheLimit(0);
