@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/ScreenConnection.h"
 #include "platform/qt/QtDialogs.h"
 #include "widgets/SetCoreUi.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 2;
     }
+    vlq::prepareScreenConnection();
     QApplication app(argc, argv);
     // Qt has taken its own options out by now.
     const vlq::CommandLineOptions options = vlq::parseCommandLine(app.arguments().mid(1));

@@ -1,9 +1,13 @@
 // Plays each kind of background for 10 s in real time at the default window size
 // and prints the frames painted per second, the drawing loop's yields per second
 // against its pace, the processor time per second, and how exactly the items kept
-// their times meanwhile (表示時間 100, 表示間隔 200), beside a run without drawing.
-// Then the same once more on a loaded machine: stress-ng keeps N processors busy
-// (8 unless told; 0 leaves the loaded run out), started and stopped here.
+// their times meanwhile, beside a run without drawing. The items are short
+// (表示時間 20, 表示間隔 20), so that a pass gives some hundred times for its p99;
+// each figure says how many it comes from. Then the repaints: how long each took
+// (p50/p99/max), the area each covered, and how often the 設定 button and the
+// label were repainted with it. Then the same once more on a loaded machine:
+// stress-ng keeps N processors busy (8 unless told; 0 leaves the loaded run out),
+// started and stopped here.
 //
 // Needs an X display (DISPLAY, e.g. an Xvfb: bench/on_xvfb.sh); without one it runs
 // offscreen and says so.
@@ -23,10 +27,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Program.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "platform/qt/ScreenConnection.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace vlq;
@@ -42,15 +49,7 @@ using namespace vlq::bench;
 
 namespace {
 
-struct PaintCounter final : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+constexpr int kShowMs = 20, kIntervalMs = 20;
 
 // Times each event the event loop hands out (not the ones sent from inside
 // another): while one runs, a timer that falls due waits for it.
@@ -62,9 +61,27 @@ public:
     static constexpr const char *kClassNames[kClasses] = {"paint", "timer tick", "posted", "other"};
     bool recording = false;
     std::vector<double> ms[kClasses];
+    // Paint events of the display window and of its children, and the pixels they covered.
+    QWidget *window = nullptr;
+    long long windowPaints = 0, windowPixels = 0, childPaints = 0;
+    std::vector<double> windowPaintMs, childPaintMs; // their paint events alone
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        if (recording && event->type() == QEvent::Paint && window) {
+            const bool own = receiver == window;
+            if (own) {
+                ++windowPaints;
+                for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                    windowPixels += (long long)r.width() * r.height();
+            } else if (receiver->parent() == window) {
+                ++childPaints;
+            }
+            const double t0 = monoMs();
+            const bool done = QApplication::notify(receiver, event);
+            (own ? windowPaintMs : childPaintMs).push_back(monoMs() - t0);
+            return done;
+        }
         if (m_depth > 0 || !recording) return QApplication::notify(receiver, event);
         ++m_depth;
         const double t0 = monoMs();
@@ -72,8 +89,7 @@ public:
         const double t = monoMs() - t0;
         --m_depth;
         switch (event->type()) {
-        case QEvent::Paint:
-        case QEvent::UpdateRequest:
+        case QEvent::UpdateRequest: // the window's repaint, its children's included
             ms[Paint].push_back(t);
             break;
         case QEvent::SockAct: // the runtime's timerfd
@@ -92,6 +108,9 @@ public:
     {
         for (auto &v : ms)
             v.clear();
+        windowPaints = windowPixels = childPaints = 0;
+        windowPaintMs.clear();
+        childPaintMs.clear();
     }
 
 private:
@@ -107,11 +126,13 @@ struct Kind
 struct Timing
 {
     double median = 0, p99 = 0, max = 0;
+    std::size_t n = 0;
 };
 
 Timing timing(std::vector<double> errors)
 {
     Timing t;
+    t.n = errors.size();
     if (errors.empty()) return t;
     for (double &e : errors)
         e = std::abs(e);
@@ -128,7 +149,9 @@ void addMessage(const Kind &kind)
                      {QStringLiteral("渦2色"), QStringLiteral("16711680")},
                      {QStringLiteral("ﾃﾞｨｽｸ種別"), QString::fromUtf16(kind.disc)},
                      {QStringLiteral("渦ｸﾞﾗﾃﾞｰｼｮﾝ"), QString::fromUtf16(kind.gradation)},
-                     {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(kind.step)}});
+                     {QStringLiteral("ｸﾞﾗﾃﾞｰｼｮﾝ間隔"), QString::fromUtf16(kind.step)},
+                     {QStringLiteral("表示時間"), QString::number(kShowMs)},
+                     {QStringLiteral("表示間隔"), QString::number(kIntervalMs)}});
 }
 
 const Kind kKinds[] = {
@@ -138,15 +161,19 @@ const Kind kKinds[] = {
 };
 constexpr int kKindCount = int(std::size(kKinds));
 
-// Plays every kind for the given time; the item timing p99 of each (the larger of
-// time on screen and gap), or an empty list when the display could not be made.
+void printTiming(const char *what, const Timing &t)
+{
+    std::printf("  %-10s median %7.3f  p99 %7.3f  max %7.3f ms  (n=%zu)\n", what, t.median, t.p99,
+                t.max, t.n);
+}
+
+// Plays every kind for the given time; the item timing p99 of each (over the times
+// on screen and the gaps together), or an empty list when the display could not be made.
 // The processor time per second of each goes to *cpuShare when asked.
 std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, double seconds,
                             bool overlay = false, std::vector<double> *cpuShare = nullptr)
 {
     std::vector<double> itemP99;
-    std::printf("%-20s %9s %10s %8s %6s  %-26s %-26s\n", "kind", "frames/s", "yields/s", "pace",
-                "CPU", "on screen: median p99 max", "gap: median p99 max");
     double baseP99 = 0;
     for (const Kind &kind : kKinds) {
         QTemporaryDir dir;
@@ -160,22 +187,21 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         std::vector<double> shows, hides;
         AppContext observed = appContext();
         observed.itemObserver = [&](bool shown) { (shown ? shows : hides).push_back(monoMs()); };
-        ScopedAppContext observing(std::move(observed));
-        PaintCounter counter;
+        std::optional<ScopedAppContext> observing(std::in_place, std::move(observed));
         showVLQ_M();
         Form1 *f = VLQ_M();
         if (!f) return {};
-        f->installEventFilter(&counter);
+        app.window = f;
         if (overlay) applyOverlay(*f, true, 60, {});
         // The first item and the drawing begin a second after the load.
         double wall0 = 0, cpu0 = 0;
         long long yields0 = 0;
-        int paints0 = 0;
+        std::size_t items0 = 0;
         QTimer::singleShot(1000, &app, [&] {
             wall0 = monoMs();
             cpu0 = cpuSeconds();
             yields0 = f->drawingYields();
-            paints0 = counter.paints;
+            items0 = shows.size();
             app.reset();
             app.recording = true;
             QTimer::singleShot(int(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
@@ -185,24 +211,43 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         const double wall = (monoMs() - wall0) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         const double yps = double(f->drawingYields() - yields0) / wall;
-        const double fps = double(counter.paints - paints0) / wall;
+        const double windowPx = double(f->width()) * f->height();
+        observing.reset();
+        app.window = nullptr;
         destroyVLQ_M();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        std::vector<double> onScreen, gaps;
-        for (std::size_t i = 0; i < hides.size() && i < shows.size(); ++i) {
-            onScreen.push_back(hides[i] - shows[i] - 100.0);
-            if (i + 1 < shows.size()) gaps.push_back(shows[i + 1] - hides[i] - 200.0);
+        // Only the items shown while recording: the first ones meet a display still starting.
+        std::vector<double> onScreen, gaps, all;
+        for (std::size_t i = items0; i < hides.size() && i < shows.size(); ++i) {
+            onScreen.push_back(hides[i] - shows[i] - kShowMs);
+            if (i + 1 < shows.size()) gaps.push_back(shows[i + 1] - hides[i] - kIntervalMs);
         }
-        const Timing on = timing(onScreen), gap = timing(gaps);
+        all = onScreen;
+        all.insert(all.end(), gaps.begin(), gaps.end());
+        const Timing item = timing(all);
         const double pace = yps > 0 ? 100.0 * (yps * kYieldSliceMs / 1000.0 - 1.0) : 0.0;
         char paceText[16] = "-";
         if (yps > 0) std::snprintf(paceText, sizeof paceText, "%+.2f%%", pace);
-        std::printf("%-20s %9.1f %10.0f %8s %5.1f%%  %7.3f %7.3f %7.3f ms  %7.3f %7.3f %7.3f ms\n",
-                    kind.name, fps, yps, paceText, 100.0 * cpu / wall, on.median, on.p99, on.max,
-                    gap.median, gap.p99, gap.max);
+        std::printf("%s: %.1f frames/s, %.0f yields/s (pace %s), CPU %.1f%%\n", kind.name,
+                    double(app.windowPaints) / wall, yps, paceText, 100.0 * cpu / wall);
+        printTiming("on screen", timing(onScreen));
+        printTiming("gap", timing(gaps));
+        printTiming("item", item);
+        const Timing repaint = timing(app.ms[TimedApplication::Paint]);
+        std::printf("  repaint    p50 %7.3f  p99 %7.3f  max %7.3f ms  (n=%zu); %.1f%% of the "
+                    "window each, children %.1f/s\n",
+                    repaint.median, repaint.p99, repaint.max, repaint.n,
+                    app.windowPaints
+                        ? 100.0 * double(app.windowPixels) / double(app.windowPaints) / windowPx
+                        : 0.0,
+                    double(app.childPaints) / wall);
+        const Timing own = timing(app.windowPaintMs), children = timing(app.childPaintMs);
+        std::printf("  of which   the window's paint event p50 %.3f p99 %.3f max %.3f ms, "
+                    "its children's p50 %.3f p99 %.3f max %.3f ms\n",
+                    own.median, own.p99, own.max, children.median, children.p99, children.max);
         // What a due timer may have waited for: the longest events of the pass.
-        std::printf("%-20s longest events:", "");
+        std::printf("  longest events:");
         for (int c = 0; c < TimedApplication::kClasses; ++c) {
             const Timing t = timing(app.ms[c]);
             if (!app.ms[c].empty())
@@ -210,12 +255,12 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
                             t.p99, t.max, double(app.ms[c].size()) / wall);
         }
         std::printf("\n");
-        itemP99.push_back(std::max(on.p99, gap.p99));
+        itemP99.push_back(item.p99);
         if (cpuShare) cpuShare->push_back(100.0 * cpu / wall);
         if (baseP99 == 0)
             baseP99 = itemP99.back();
         else
-            std::printf("%-20s p99 of the item timing %+.3f ms against no drawing\n", "",
+            std::printf("  p99 of the item timing %+.3f ms against no drawing\n",
                         itemP99.back() - baseP99);
         std::fflush(stdout);
         QDir::setCurrent(QDir::tempPath());
@@ -256,6 +301,7 @@ int main(int argc, char *argv[])
 {
     const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!onX) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareScreenConnection(); // as the program connects
     TimedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     double seconds = 10.0;
@@ -269,8 +315,9 @@ int main(int argc, char *argv[])
         else
             seconds = std::max(1.0, std::atof(argv[i]));
     }
-    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s\n",
-                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs);
+    std::printf("platform %s, %.0f s per kind, pace %.0f yields/s, QT_XCB_NO_MITSHM=%s\n",
+                qPrintable(QApplication::platformName()), seconds, 1000.0 / kYieldSliceMs,
+                qgetenv("QT_XCB_NO_MITSHM").constData());
     if (!onX) std::printf("(no DISPLAY: offscreen; start an Xvfb for figures of a real screen)\n");
 
     ScriptedDialogs dialogs;

@@ -20,6 +20,7 @@
 #include "platform/Program.h"
 #include "platform/Runtime.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "platform/qt/ScreenConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,6 +126,7 @@ Figures play(const Row &row, double maxRate, double seconds)
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareScreenConnection(); // as the program connects
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;

@@ -12,6 +12,7 @@
 //                                  rounds of the 20 pictures)
 
 #include "BenchSupport.h"
+#include "platform/qt/ScreenConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -298,6 +299,7 @@ void row(const std::string &what, const std::string &now, const std::string &bas
 int main(int argc, char *argv[])
 {
     if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
+        prepareScreenConnection(); // as the program connects
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         const QString mode = QString::fromLocal8Bit(argv[2]);

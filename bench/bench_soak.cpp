@@ -31,6 +31,7 @@
 #include "platform/WavePlayer.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtWavePlayer.h"
+#include "platform/qt/ScreenConnection.h"
 #include "screens/VLQ_0.h"
 
 #include <QApplication>
@@ -157,6 +158,7 @@ int main(int argc, char *argv[])
     static long long warnings = 0;
     qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &) { ++warnings; });
+    prepareScreenConnection(); // as the program connects
     QApplication app(argc, argv);
     installFontSubstitutes();
     if (!cacheOn) QPixmapCache::setCacheLimit(0);

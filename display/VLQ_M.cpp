@@ -266,9 +266,12 @@ void Form1::circle(QPointF centre, double radius, long long color, int widthPx)
 
 void Form1::flushDirty()
 {
-    // Once per frame: what the frame's batch drew reaches the screen in one repaint.
-    const QRect dirty = m_surface.takeDirty();
-    if (!dirty.isNull())
+    // Once per frame: what the frame's batch drew reaches the screen in one repaint,
+    // covering the strokes' own places. What lies under the label is hidden by it
+    // (it fills its box), so it is left out and the label not repainted for it.
+    QRegion dirty = m_surface.takeDirtyRegion();
+    if (Label1->isVisible()) dirty -= Label1->geometry();
+    if (!dirty.isEmpty())
         update(dirty);
 }
 
@@ -287,10 +290,12 @@ bool Form1::event(QEvent *event)
 void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRect r = event->rect();
-    if (m_surface.size() != size())
-        p.fillRect(r, vbColor(m_backColor));
-    p.drawImage(r.topLeft(), m_surface.image(), r);
+    const QImage &image = m_surface.image();
+    for (const QRect &r : event->region()) {
+        if (m_surface.size() != size())
+            p.fillRect(r, vbColor(m_backColor));
+        p.drawImage(r.topLeft(), image, r);
+    }
 }
 
 // ---- load, layout, unload

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -232,6 +233,8 @@ private Q_SLOTS:
     void flashLimitCoversEveryPixel();
     void drawingReachesTheWindow_data();
     void drawingReachesTheWindow();
+    void screenShowsEveryStroke_data();
+    void screenShowsEveryStroke();
     void scheduleChoosesByTime_data();
     void scheduleChoosesByTime();
     void scheduleFollowsTheClock_data();
@@ -1471,6 +1474,67 @@ void tst_Display::drawingReachesTheWindow()
     QVERIFY(redPixels() > early); // drawn over, never cleared in between
     f->LAYOUT_DSP();
     QCOMPARE(redPixels(), 0);
+}
+
+void tst_Display::screenShowsEveryStroke_data()
+{
+    drawingReachesTheWindow_data();
+}
+
+void tst_Display::screenShowsEveryStroke()
+{
+    // Repaints cover only what each frame drew: what the window shows must still be the
+    // whole drawing, wherever no item or button lies over it. Strokes drawn after a
+    // frame's repaint show at the next one, so the two are compared after each repaint
+    // until they agree.
+    QFETCH(QString, message);
+    DisplayFixture d;
+    d.exec(QStringLiteral("UPDATE 設定 SET MES = ?"), {message});
+    Form1 *f = d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    struct PaintCount final : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    f->installEventFilter(&count);
+    QString mismatch = QStringLiteral("no repaint");
+    int drawnPixels = 0, compared = 0;
+    while (d.now() < 6000 && !(d.now() >= 3000 && mismatch.isEmpty())) {
+        const int before = count.paints;
+        d.advance(1);
+        QCoreApplication::sendPostedEvents();
+        if (d.now() < 3000 || count.paints == before) continue;
+        ++compared;
+        const QImage shown =
+            f->screen()->grabWindow(f->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage &drawn = f->surface();
+        QCOMPARE(shown.size(), drawn.size());
+        QRegion covered;
+        for (QWidget *child : f->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible()) covered += child->geometry();
+        mismatch.clear();
+        drawnPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (covered.contains(QPoint(x, y))) continue;
+                drawnPixels += drawn.pixel(x, y) != drawn.pixel(0, 0);
+                if (mismatch.isEmpty() && shown.pixel(x, y) != drawn.pixel(x, y))
+                    mismatch = QStringLiteral("at %1,%2 the window shows %3, the drawing is %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(shown.pixel(x, y), 0, 16)
+                                   .arg(drawn.pixel(x, y), 0, 16);
+            }
+    }
+    f->removeEventFilter(&count);
+    QVERIFY2(mismatch.isEmpty(),
+             qPrintable(mismatch + QStringLiteral(" (after %1 repaints)").arg(compared)));
+    QVERIFY2(drawnPixels > 1000, qPrintable(QString::number(drawnPixels)));
 }
 
 void tst_Display::scheduleChoosesByTime_data()

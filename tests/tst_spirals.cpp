@@ -140,6 +140,8 @@ private Q_SLOTS:
     void flashLimitHoldsColourSwaps();
     void backingImageKeepsTheOrder_data();
     void backingImageKeepsTheOrder();
+    void dirtyRegionCoversEveryChangedPixel_data();
+    void dirtyRegionCoversEveryChangedPixel();
 };
 
 void tst_Spirals::dueTimerNotHeldByABatch()
@@ -572,6 +574,70 @@ void tst_Spirals::backingImageKeepsTheOrder()
         for (int x = 0; x < 80; ++x)
             if (after.pixel(x, y) != expected.pixel(x, y))
                 QVERIFY2(dirty.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
+void tst_Spirals::dirtyRegionCoversEveryChangedPixel_data()
+{
+    QTest::addColumn<Strokes>("strokes");
+    // A place a repaint must leave alone, as the strokes do not reach it.
+    QTest::addColumn<QRect>("untouched");
+    QTest::newRow("a long diagonal over many tiles")
+        << Strokes{{false, {3, 2}, {197, 148}, Qt::red, 1}} << QRect(150, 5, 40, 40);
+    QTest::newRow("a thick line on tile edges")
+        << Strokes{{false, {32, 0}, {32, 150}, Qt::white, 7},
+                   {false, {0, 64}, {200, 64}, Qt::blue, 5}}
+        << QRect(100, 100, 20, 20);
+    QTest::newRow("a large ring: its middle stays out")
+        << Strokes{{true, {100, 75}, {70, 0}, Qt::green, 2}} << QRect(85, 60, 30, 30);
+    QTest::newRow("a ring around a tile corner")
+        << Strokes{{true, {64, 64}, {3, 0}, Qt::white, 3}} << QRect(150, 100, 40, 40);
+    QTest::newRow("strokes partly outside the image")
+        << Strokes{{false, {-20, -10}, {15, 20}, Qt::red, 3},
+                   {true, {205, 150}, {20, 0}, Qt::white, 4},
+                   {false, {190, 75}, {260, 75}, Qt::blue, 2}}
+        << QRect(60, 40, 60, 60);
+    QTest::newRow("a spiral's short segments") << [] {
+        Strokes spiral;
+        QPointF at(100, 75);
+        double heading = 0;
+        for (int i = 0; i < 60; ++i) {
+            const QPointF to = at + QPointF(std::cos(heading), std::sin(heading)) * (1 + i);
+            spiral << Stroke{false, at, to, Qt::yellow, 2};
+            at = to;
+            heading += 61 * M_PI / 180;
+        }
+        return spiral;
+    }() << QRect(0, 0, 20, 20);
+}
+
+void tst_Spirals::dirtyRegionCoversEveryChangedPixel()
+{
+    // A repaint covers the region the strokes touched: a pixel they change outside it
+    // would stay old on the screen.
+    QFETCH(Strokes, strokes);
+    QFETCH(QRect, untouched);
+    BackingImage backing;
+    backing.clear(QSize(200, 150), Qt::black);
+    const QImage before = backing.image().copy();
+    for (const Stroke &s : strokes) {
+        if (s.isCircle)
+            backing.circle(s.a, s.b.x(), s.color, s.width);
+        else
+            backing.line(s.a, s.b, s.color, s.width);
+    }
+    const QRegion dirty = backing.takeDirtyRegion();
+    const QImage after = backing.image();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                QVERIFY2(dirty.contains(QPoint(x, y)),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+    QVERIFY(changed > 0);
+    QVERIFY(!dirty.intersects(untouched));
+    QVERIFY(backing.takeDirtyRegion().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Spirals)

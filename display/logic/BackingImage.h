@@ -5,11 +5,16 @@
 // that repeats an earlier one exactly (same place and width: the spirals and
 // circles come back over themselves all the time) replaces it, which leaves the
 // picture the same, since each covers precisely the pixels of the other.
+//
+// What the strokes touched is kept per tile of the image, as the box of what fell
+// into that tile: a repaint then covers the strokes' own places, not one box
+// around a frame's strokes that spans the window.
 
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 
 #include <vector>
 
@@ -27,7 +32,8 @@ public:
     // The picture with every stroke so far.
     const QImage &image() const;
     QSize size() const { return m_image.size(); }
-    // What the strokes since the last call touched.
+    // What the strokes since the last take touched: as a region, or its bounding box.
+    QRegion takeDirtyRegion();
     QRect takeDirty();
 
     std::size_t pendingStrokes() const; // for tests
@@ -59,12 +65,17 @@ private:
     void add(const Stroke &s);
     void compact();
     void paintPending() const;
+    // Marks what a stroke may touch: the tiles within reach of it, each with the
+    // part of `box` that falls into it; `touches` says whether a tile's rectangle is reached.
+    template <class Touches> void markDirty(const QRectF &box, Touches touches);
 
     mutable QImage m_image;
     mutable std::vector<Stroke> m_pending;
     mutable QHash<Key, std::size_t> m_index;
     mutable std::size_t m_dead = 0;
-    QRect m_dirty;
+    int m_tilesX = 0, m_tilesY = 0;
+    std::vector<QRect> m_tileDirty; // per tile, row by row
+    bool m_anyDirty = false;
 };
 
 } // namespace vlq
