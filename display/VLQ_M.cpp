@@ -301,10 +301,12 @@ bool Form1::loadAndStart()
         if (!db) return false;
         std::optional<SettingsRow> stored;
         bool busy = false;
+        QSqlError error;
         try {
             stored = readSettings(*db, T_SET);
         } catch (const SqlError &e) {
             busy = e.busy();
+            error = QSqlError(QString(), e.text(), QSqlError::StatementError, e.nativeCode());
         }
         if (!stored) {
             if (busy) {
