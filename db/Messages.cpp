@@ -42,7 +42,8 @@ QList<MessageListRow> messageList(Database &db)
     // Each message once, also where its steps disagree about the reading. The
     // order is the program's: a key per row, not a collation call per comparison.
     const auto rows = db.selectTexts(
-        QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み), ｸﾞﾙｰﾌﾟ, MIN(ｸﾞﾙｰﾌﾟ読み) IS NULL, ｸﾞﾙｰﾌﾟ IS NULL FROM ") +
+        QStringLiteral(
+            "SELECT MIN(ｸﾞﾙｰﾌﾟ読み), ｸﾞﾙｰﾌﾟ, MIN(ｸﾞﾙｰﾌﾟ読み) IS NULL, ｸﾞﾙｰﾌﾟ IS NULL FROM ") +
         T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ ;"));
     struct Keyed
     {
@@ -103,6 +104,13 @@ long long messageCount(Database &db)
         db.select(QStringLiteral("SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM ") + T_MES +
                   QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' ;"));
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+}
+
+bool hasAnyMessage(Database &db)
+{
+    return !db.selectTexts(QStringLiteral("SELECT 1 FROM ") + T_MES +
+                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' LIMIT 1 ;"))
+                .isEmpty();
 }
 
 namespace {

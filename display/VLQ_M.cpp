@@ -42,7 +42,7 @@ std::function<void(bool)> g_itemObserver;
 bool anyMessage()
 {
     try {
-        return messageCount(*openProgramDatabase()) > 0;
+        return hasAnyMessage(*openProgramDatabase());
     } catch (const SqlError &) {
         return true;
     }
