@@ -321,27 +321,15 @@ int main(int argc, char *argv[])
         std::printf("\n");
     }
 
-    // For comparison: reads that do not grow with the file. The index is made last,
-    // as it changes the files.
-    const Read alternatives[] = {
-        {"header + schema", "SELECT count(*) FROM sqlite_master"},
-        {"layout test, no sort", "SELECT * FROM Velq12 LIMIT 1"},
-        {"any message, existence", "SELECT 1 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ <> '' LIMIT 1"},
-        {"index 暗示(ｸﾞﾙｰﾌﾟ,順番), once", "CREATE INDEX bench_steps ON 暗示 (ｸﾞﾙｰﾌﾟ, 順番)"},
-        {"step count, with it", "SELECT COUNT(*) AS CNT FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin'"},
-        {"first step, with it",
-         "SELECT ﾒｯｾｰｼﾞ,時間 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = 'Velquin' AND 順番 = '0000'"},
-    };
-    std::printf(
-        "\nThe same questions asked so that they do not grow with the file, for comparison\n");
-    for (const Read &r : alternatives) {
-        std::printf("%-28s", r.what);
-        const bool once = std::strncmp(r.sql, "CREATE", 6) == 0;
-        for (const Size &size : sizes)
-            std::printf(" %7.1f ms",
-                        statementMs(root / size.label / "Velquin.MDB", r.sql, once ? 1 : 3));
-        std::printf("\n");
+    // What a file of an earlier version costs once: its first start makes the index.
+    std::printf("\nThe index of the steps made once, on the file without it (SQLite, one run)\n");
+    std::printf("%-28s", "drop, then create");
+    for (const Size &size : sizes) {
+        const fs::path file = root / size.label / "Velquin.MDB";
+        statementMs(file, "DROP INDEX 暗示_順番", 1);
+        std::printf(" %7.1f ms", statementMs(file, kStartupReads[2].sql, 1));
     }
+    std::printf("\n");
 
     fs::remove_all(root);
     return 0;

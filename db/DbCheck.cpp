@@ -109,6 +109,17 @@ FileState checkFile(Database &db, QString *detail)
     return FileState::Sound;
 }
 
+// A file of an earlier version has no index of the steps: made once, here, where the
+// start may write. Without it everything still works, only slower, so a failure
+// (暗示 missing, which its first use repairs; a full disk) does not stop the start.
+void addStepIndex(Database &db)
+{
+    try {
+        db.exec(schema::createStepIndex());
+    } catch (const SqlError &) {
+    }
+}
+
 enum class Placed { Done, TargetAppeared, Failed };
 
 // Gives the finished file the real name, never replacing one that appeared meanwhile.
@@ -214,7 +225,10 @@ bool DB_CHECK(const std::function<void()> &afterCreation)
         QSqlError testError;
         const QString test = schema::selectColumns(schema::partsColumns()) +
                              QStringLiteral(" FROM ") + T_PARTS + QStringLiteral(" LIMIT 1 ;");
-        if (db->trySelect(test, {}, nullptr, &testError)) return true;
+        if (db->trySelect(test, {}, nullptr, &testError)) {
+            addStepIndex(*db);
+            return true;
+        }
         if (isBusy(testError)) {
             db.reset();
             return tryAgainWhenBusy() && DB_CHECK();

@@ -161,6 +161,7 @@ void addDefaultMessages(Database &db)
 void MK_MES(Database &db)
 {
     db.exec(schema::createTable(T_MES, schema::messageColumns()));
+    db.exec(schema::createStepIndex());
     addDefaultMessages(db);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace vlq {
@@ -42,32 +43,50 @@ QList<MessageListRow> messageList(Database &db)
     // Each message once, also where its steps disagree about the reading. The
     // order is the program's: a key per row, not a collation call per comparison.
     const auto rows = db.selectTexts(
-        QStringLiteral("SELECT MIN(ｸﾞﾙｰﾌﾟ読み), ｸﾞﾙｰﾌﾟ, MIN(ｸﾞﾙｰﾌﾟ読み) IS NULL, ｸﾞﾙｰﾌﾟ IS NULL FROM ") +
+        QStringLiteral(
+            "SELECT MIN(ｸﾞﾙｰﾌﾟ読み), ｸﾞﾙｰﾌﾟ, MIN(ｸﾞﾙｰﾌﾟ読み) IS NULL, ｸﾞﾙｰﾌﾟ IS NULL FROM ") +
         T_MES + QStringLiteral(" GROUP BY ｸﾞﾙｰﾌﾟ ;"));
     struct Keyed
     {
         bool noReading, noName;
-        ReadingKey reading, name;
+        ReadingKey reading;
+        QString name;
+        std::optional<ReadingKey> nameKey; // taken only where readings tie
     };
     std::vector<Keyed> keyed;
     keyed.reserve(std::size_t(rows.size()));
     for (const QStringList &r : rows)
         keyed.push_back({r.value(2) == QStringLiteral("1"), r.value(3) == QStringLiteral("1"),
-                         readingKey(r.value(0)), readingKey(r.value(1))});
+                         readingKey(r.value(0)), r.value(1), std::nullopt});
     // As the engine orders them: a missing value first, then by the collation.
-    const auto less = [](bool noA, const ReadingKey &a, bool noB, const ReadingKey &b) {
+    const auto order = [](bool noA, const ReadingKey &a, bool noB, const ReadingKey &b) {
         if (noA != noB) return noA ? -1 : 1;
         return noA ? 0 : compareReadings(a, b);
     };
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        const int r = less(a.noReading, a.reading, b.noReading, b.reading);
-        if (r != 0) return r < 0;
-        return less(a.noName, a.name, b.noName, b.name) < 0;
-    });
+    const auto byReading = [&](const Keyed &a, const Keyed &b) {
+        return order(a.noReading, a.reading, b.noReading, b.reading);
+    };
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed &a, const Keyed &b) { return byReading(a, b) < 0; });
+    // Messages of one reading by their names. Names are mostly read once, so their
+    // keys are made for these runs only.
+    for (auto first = keyed.begin(); first != keyed.end();) {
+        auto last = std::next(first);
+        while (last != keyed.end() && byReading(*first, *last) == 0)
+            ++last;
+        if (std::distance(first, last) > 1) {
+            for (auto k = first; k != last; ++k)
+                k->nameKey = readingKey(k->name);
+            std::sort(first, last, [&](const Keyed &a, const Keyed &b) {
+                return order(a.noName, *a.nameKey, b.noName, *b.nameKey) < 0;
+            });
+        }
+        first = last;
+    }
     QList<MessageListRow> list;
     list.reserve(qsizetype(keyed.size()));
     for (const Keyed &k : keyed)
-        list.append({k.reading.text, k.name.text});
+        list.append({k.reading.text, k.name});
     return list;
 }
 
@@ -103,6 +122,13 @@ long long messageCount(Database &db)
         db.select(QStringLiteral("SELECT COUNT(DISTINCT ｸﾞﾙｰﾌﾟ) AS CNT FROM ") + T_MES +
                   QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' ;"));
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+}
+
+bool hasAnyMessage(Database &db)
+{
+    return !db.selectTexts(QStringLiteral("SELECT 1 FROM ") + T_MES +
+                           QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ <> '' LIMIT 1 ;"))
+                .isEmpty();
 }
 
 namespace {

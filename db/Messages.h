@@ -69,4 +69,7 @@ long long stepCount(Database &db, const QString &group);
 // The messages of the table (each name once, whatever its steps).
 long long messageCount(Database &db);
 
+// Whether the table holds a message at all (reads one row).
+bool hasAnyMessage(Database &db);
+
 } // namespace vlq

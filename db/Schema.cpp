@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/Tables.h"
+
 namespace vlq::schema {
 
 namespace {
@@ -92,6 +94,12 @@ QString createTable(const QString &table, const QStringList &columns)
 QString createTitleIndex(const QString &table)
 {
     return QStringLiteral("CREATE UNIQUE INDEX ﾀｲﾄﾙ ON ") + table + QStringLiteral(" ( ﾀｲﾄﾙ  ) ;");
+}
+
+QString createStepIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS 暗示_順番 ON ") + T_MES +
+           QStringLiteral(" ( ｸﾞﾙｰﾌﾟ, 順番 ) ;");
 }
 
 QString insertInto(const QString &table, const QStringList &columns)

@@ -27,6 +27,9 @@ QString colorColumn(int i);
 // Statement pieces.
 QString createTable(const QString &table, const QStringList &columns);
 QString createTitleIndex(const QString &table);
+// The index of 暗示 on (ｸﾞﾙｰﾌﾟ, 順番), made where missing: a message's steps are
+// found without reading the others. No part of the layout: files without it work.
+QString createStepIndex();
 QString insertInto(const QString &table, const QStringList &columns); // with ? placeholders
 QString selectColumns(const QStringList &columns);                   // "SELECT a,b,c"
 

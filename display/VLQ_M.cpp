@@ -38,12 +38,15 @@ namespace vlq {
 namespace {
 
 
+// Set by VLQ_MES_GET when the step could not be read for another reason than a lock.
+bool g_stepUnread = false;
+
 // Whether the message table holds a message. One that cannot be read counts as
 // holding one: the usual load then reports or repairs it.
 bool anyMessage()
 {
     try {
-        return messageCount(*openProgramDatabase()) > 0;
+        return hasAnyMessage(*openProgramDatabase());
     } catch (const SqlError &) {
         return true;
     }
@@ -590,7 +593,14 @@ void Form1::VLQ_SEL(const QString &VLQ_MSG, int &IMAX)
     }
     IMAX = int(count);
     m_state.STEP_INDEX = 0;
+    g_stepUnread = false;
     VLQ_MES_GET(VLQ_MSG, m_state.STEP_INDEX, G.CUR_PART, G.STEP_TIME);
+    // The count may come from the index alone: a damaged table is then met here, and
+    // would be at every start, as above. Told once, then the end.
+    if (g_stepUnread) {
+        endProgram(1);
+        return;
+    }
     VLQ_SEL_2(G.CUR_PART);
 }
 
@@ -612,6 +622,7 @@ void Form1::VLQ_MES_GET(const QString &GRP, int CNT, QString &MSG, double &INTV)
             noteDatabaseBusy(true);
         } else {
             MsgBox(databaseFailureText(e.text()));
+            g_stepUnread = true;
         }
         return;
     }

@@ -178,8 +178,10 @@ public:
     void spend(double ms);
 
 protected:
-    double monotonicNow() const override { return m_time; }
-    void headChanged() override {}
+    // Out of line: an inline body lets other files devirtualize into this class,
+    // which the program does not link (the sanitizer build then fails to link).
+    double monotonicNow() const override;
+    void headChanged() override;
 
 private:
     QDateTime m_start;

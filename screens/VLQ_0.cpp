@@ -204,7 +204,7 @@ bool hasSteps(const QString &group)
 bool noMessageAtAll()
 {
     try {
-        return messageCount(*openOrThrow()) == 0;
+        return !hasAnyMessage(*openOrThrow());
     } catch (const SqlError &) {
         return false;
     }
@@ -428,12 +428,8 @@ void Form9_0::List1_Click()
 
 void Form9_0::DBGrid1_SelChange(int row)
 {
-    try {
-        if (!hasRows(*openOrThrow(), T_MES)) return;
-    } catch (const SqlError &e) {
-        showDbError(QStringLiteral("構成一覧を読めませんでした"), e);
-        return;
-    }
+    // The grid holds rows of 暗示 from its last refresh: a row to select means the
+    // table is not empty, so the click reads nothing more.
     if (row >= 0 && row < DBGrid1->rows()) G.CUR_ORDER = trimBlanks(DBGrid1->text(row, 0));
 }
 

@@ -326,6 +326,10 @@ private Q_SLOTS:
     void readingsSortInJapaneseOrder();
     void listsKeepTheEnginesOrder_data();
     void listsKeepTheEnginesOrder();
+    void stepIndexWhereverStepsAreKept_data();
+    void stepIndexWhereverStepsAreKept();
+    void anyMessageReadsOneRow_data();
+    void anyMessageReadsOneRow();
     void componentRowDecodedOnce();
     void collationStaysOutOfTheFile();
 };
@@ -395,7 +399,8 @@ void TestFoundationDb::newDatabaseHasOneUniqueTitleIndex()
     const auto idx = rawRows(
         kDb,
         u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"_qs);
-    QCOMPARE(idx, (QList<QStringList>{{u"ﾀｲﾄﾙ"_qs, u"Velq12"_qs}}));
+    // Beside it only the (not unique) index of the steps, which stepIndex… looks at.
+    QCOMPARE(idx, (QList<QStringList>{{u"ﾀｲﾄﾙ"_qs, u"Velq12"_qs}, {u"暗示_順番"_qs, u"暗示"_qs}}));
     const auto list = rawRows(kDb, u"PRAGMA index_list(Velq12)"_qs);
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0][2], u"1"_qs); // unique
@@ -851,6 +856,74 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
     }
 }
 
+void TestFoundationDb::stepIndexWhereverStepsAreKept_data()
+{
+    QTest::addColumn<QStringList>("before"); // done to the new file first
+    QTest::addColumn<bool>("repair");         // then counted, which remakes a lost 暗示
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::newRow("made with the file") << QStringList{} << false << QStringList{};
+    QTest::newRow("a file without it, at its start")
+        << QStringList{u"DROP INDEX 暗示_順番"_qs} << false << QStringList{};
+    QTest::newRow("暗示 made again") << QStringList{u"DROP TABLE 暗示"_qs} << true
+                                     << QStringList{u"暗示がありません､新規作成します"_qs};
+}
+
+// A message's steps are found through an index of 暗示 on (ｸﾞﾙｰﾌﾟ, 順番); a file
+// with it passes the start's check as one without, and one without gets it.
+void TestFoundationDb::stepIndexWhereverStepsAreKept()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, repair);
+    QFETCH(QStringList, dialogs);
+    m_box->createDefaultDatabase();
+    if (!before.isEmpty()) rawExec(kDb, before);
+    QVERIFY(DB_CHECK());
+    if (repair) {
+        long long n = -1;
+        CNT_STEPS(u"Velquin"_qs, n);
+        QCOMPARE(n, 2LL);
+    }
+    QCOMPARE(m_box->dialogs.texts(), dialogs);
+    QCOMPARE(m_box->endCount, 0);
+    QCOMPARE(rawRows(kDb, u"SELECT name, \"unique\" FROM pragma_index_list('暗示')"_qs),
+             (QList<QStringList>{{u"暗示_順番"_qs, u"0"_qs}}));
+    QCOMPARE(rawRows(kDb, u"SELECT name FROM pragma_index_info('暗示_順番') ORDER BY seqno"_qs),
+             (QList<QStringList>{{u"ｸﾞﾙｰﾌﾟ"_qs}, {u"順番"_qs}}));
+    QCOMPARE(rawRows(kDb, u"PRAGMA integrity_check"_qs), (QList<QStringList>{{u"ok"_qs}}));
+    // Another start finds it there and changes nothing.
+    const QByteArray file = fileBytes(kDb);
+    QVERIFY(DB_CHECK());
+    QCOMPARE(fileBytes(kDb), file);
+}
+
+void TestFoundationDb::anyMessageReadsOneRow_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<bool>("any");
+    QTest::newRow("the default messages") << QStringList{} << true;
+    QTest::newRow("none") << QStringList{u"DELETE FROM 暗示"_qs} << false;
+    QTest::newRow("only an empty name")
+        << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = ''"_qs} << false;
+    QTest::newRow("only no name") << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = NULL"_qs} << false;
+    QTest::newRow("one named among them")
+        << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = NULL WHERE ｸﾞﾙｰﾌﾟ <> 'Velquin'"_qs} << true;
+    QTest::newRow("a blank name is a name")
+        << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = ' '"_qs} << true;
+}
+
+// Whether a message exists, as the count of the named messages tells it.
+void TestFoundationDb::anyMessageReadsOneRow()
+{
+    QFETCH(QStringList, change);
+    QFETCH(bool, any);
+    m_box->createDefaultDatabase();
+    if (!change.isEmpty()) rawExec(kDb, change);
+    auto db = Database::open(kDb);
+    QVERIFY(db);
+    QCOMPARE(hasAnyMessage(*db), any);
+    QCOMPARE(messageCount(*db) > 0, any);
+}
+
 void TestFoundationDb::listsKeepTheEnginesOrder_data()
 {
     QTest::addColumn<QString>("table");
@@ -867,9 +940,12 @@ void TestFoundationDb::listsKeepTheEnginesOrder()
     rawExec(kDb, {u"DELETE FROM 暗示"_qs, u"DELETE FROM Velq12"_qs});
     const QList<QVariant> readings = {u"ｻｸﾗ"_qs,  u"いぬ"_qs,  u"カメラ"_qs, QVariant(),
                                       u"あさひ"_qs, u""_qs,    u"ﾍﾞﾙｸｲﾝ"_qs, u"いぬ"_qs,
-                                      u"イヌ"_qs,  u"ｲﾇ"_qs,   u"𠮷野"_qs,   u"吉野"_qs};
+                                      u"イヌ"_qs,  u"ｲﾇ"_qs,   u"𠮷野"_qs,   u"吉野"_qs,
+                                      u"ｻｸﾗ"_qs,  u"ｻｸﾗ"_qs};
     const QStringList names = {u"b"_qs, u"イ"_qs, u"a"_qs,  u"x"_qs,  u"𠮷"_qs, u"ｲ"_qs,
-                               u"B"_qs, u"い"_qs, u"吉"_qs, u"c"_qs, u"\uff5e"_qs, u"A"_qs};
+                               u"B"_qs, u"い"_qs, u"吉"_qs, u"c"_qs, u"\uff5e"_qs, u"A"_qs,
+                               // one reading: the collation's order of names is not their bytes'
+                               u"Q"_qs, u"q"_qs};
     auto db = Database::open(kDb);
     QVERIFY(db);
     for (int i = 0; i < readings.size(); ++i) {

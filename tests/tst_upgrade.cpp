@@ -411,6 +411,7 @@ void UpgradeTest::tablesAfterConversion()
     const QList<QStringList> expectedTables{
         {QStringLiteral("table"), QStringLiteral("Velq12"), QStringLiteral("Velq12")},
         {QStringLiteral("table"), QStringLiteral("暗示"), QStringLiteral("暗示")},
+        {QStringLiteral("index"), QStringLiteral("暗示_順番"), QStringLiteral("暗示")},
         {QStringLiteral("table"), QStringLiteral("設定"), QStringLiteral("設定")},
         {QStringLiteral("table"), QStringLiteral("設定2"), QStringLiteral("設定2")},
         {QStringLiteral("table"), QStringLiteral("ｽｹｼﾞｭｰﾙ"), QStringLiteral("ｽｹｼﾞｭｰﾙ")},

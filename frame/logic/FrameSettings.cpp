@@ -106,7 +106,7 @@ FrameClose saveFrameClose(const FramePlace &place)
     try {
         auto db = openProgramDatabase();
         // With no message at all there is none to choose: the frame is left, the display idle.
-        if (!messageExists(*db, G.CUR_MES) && messageCount(*db) > 0) {
+        if (!messageExists(*db, G.CUR_MES) && hasAnyMessage(*db)) {
             db.reset();
             MsgBox(QStringLiteral("ﾒｯｾｰｼﾞ<") + G.CUR_MES + QStringLiteral(">がありません"));
             return FrameClose::NoMessage;

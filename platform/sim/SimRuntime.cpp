@@ -11,6 +11,13 @@ SimRuntime::SimRuntime(QDateTime start) : m_start(std::move(start))
     m_maxCatchUpMs = 1e300;
 }
 
+double SimRuntime::monotonicNow() const
+{
+    return m_time;
+}
+
+void SimRuntime::headChanged() {}
+
 QDateTime SimRuntime::wallClock() const
 {
     return m_start.addMSecs(qint64(std::floor(m_time)));
