@@ -12,8 +12,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,8 +248,88 @@ bool Database::trySelect(const QString &sql, const QVariantList &values, QList<Q
     return ok;
 }
 
+namespace {
+
+// Values the engine takes as Qt's driver binds them; others go through the driver.
+bool bindsNatively(const QVariantList &values)
+{
+    return std::all_of(values.begin(), values.end(), [](const QVariant &v) {
+        const int t = v.typeId();
+        return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong;
+    });
+}
+
+// A column's value as text, as the driver's value would give it.
+QString columnText(sqlite3_stmt *s, int c)
+{
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(s, c));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, c)).toString();
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(s, c)),
+                                 sqlite3_column_bytes(s, c));
+    default:
+        return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(s, c)),
+                                  sqlite3_column_bytes16(s, c) / 2);
+    }
+}
+
+// The rows of a query read straight from the engine: a large list costs no driver
+// value per cell. The error is the one the driver would report.
+QList<QStringList> nativeTexts(sqlite3 *h, const QString &sql, const QVariantList &values)
+{
+    const auto fail = [h](int rc) {
+        throw SqlError(
+            engineReason(QSqlError(
+                {}, QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(h))),
+                QSqlError::StatementError, QString::number(rc))),
+            QString::number(rc));
+    };
+    sqlite3_stmt *s = nullptr;
+    const int prepared = sqlite3_prepare16_v2(h, sql.utf16(), int(sql.size() * 2), &s, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(s);
+        fail(prepared);
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(s, sqlite3_finalize);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const int at = int(i) + 1;
+        if (v.typeId() == QMetaType::Int)
+            sqlite3_bind_int(s, at, v.toInt());
+        else if (v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(s, at, v.toLongLong());
+        else {
+            // As bound through the driver: an empty text is '' and never NULL.
+            const QString text = v.toString();
+            const void *chars = text.isNull() ? static_cast<const void *>(u"")
+                                              : static_cast<const void *>(text.utf16());
+            sqlite3_bind_text16(s, at, chars, int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+    QList<QStringList> rows;
+    const int columns = sqlite3_column_count(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnText(s, c);
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return rows;
+}
+
+} // namespace
+
 QList<QStringList> Database::selectTexts(const QString &sql, const QVariantList &values)
 {
+    if (sqlite3 *h = nativeHandle(); h && bindsNatively(values)) return nativeTexts(h, sql, values);
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     QList<QStringList> rows;
     int columns = -1;

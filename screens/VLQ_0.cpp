@@ -362,14 +362,17 @@ void Form9_0::Form_Load()
         const QSignalBlocker quiet(List2);
         List2->clear();
         int chosen = -1;
+        QStringList names;
+        names.reserve(messages.size());
         for (const MessageListRow &r : messages) {
-            const QString name = trimBlanks(r.name);
-            List2->addItem(name);
-            if (name == G.CUR_MES) {
-                chosen = int(List2->count() - 1);
+            names << trimBlanks(r.name);
+            if (names.constLast() == G.CUR_MES) {
+                chosen = int(names.size() - 1);
                 G.CUR_MES_READING = trimBlanks(r.reading);
             }
         }
+        // One insertion for the whole list: the view takes it in one pass.
+        List2->addItems(names);
         if (chosen >= 0)
             List2->setCurrentRow(chosen);
         else

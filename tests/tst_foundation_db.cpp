@@ -330,6 +330,8 @@ private Q_SLOTS:
     void stepIndexWhereverStepsAreKept();
     void anyMessageReadsOneRow_data();
     void anyMessageReadsOneRow();
+    void textsAsTheDriverGivesThem_data();
+    void textsAsTheDriverGivesThem();
     void componentRowDecodedOnce();
     void collationStaysOutOfTheFile();
 };
@@ -922,6 +924,63 @@ void TestFoundationDb::anyMessageReadsOneRow()
     QVERIFY(db);
     QCOMPARE(hasAnyMessage(*db), any);
     QCOMPARE(messageCount(*db) > 0, any);
+}
+
+void TestFoundationDb::textsAsTheDriverGivesThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("stored rows") << u"SELECT * FROM 暗示 ORDER BY ｸﾞﾙｰﾌﾟ, 順番"_qs
+                                 << QVariantList{};
+    QTest::newRow("no value") << u"SELECT NULL, 1"_qs << QVariantList{};
+    QTest::newRow("numbers") << u"SELECT 42, -7, 1.5, 0.1, 1e20, 9223372036854775807"_qs
+                             << QVariantList{};
+    QTest::newRow("bytes") << u"SELECT x'e381823031', x''"_qs << QVariantList{};
+    QTest::newRow("texts") << u"SELECT '', ' ﾒｯｾｰｼﾞ ', '𠮷'"_qs << QVariantList{};
+    QTest::newRow("bound texts") << u"SELECT ?, ? IS NULL, ?, typeof(?)"_qs
+                                 << QVariantList{u"睡眠薬"_qs, QString(), QString(u""_qs), 5};
+    QTest::newRow("bound numbers")
+        << u"SELECT ? + 1, ? * 2"_qs << QVariantList{41, qlonglong(1) << 40};
+    QTest::newRow("bound where") << u"SELECT 順番 FROM 暗示 WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番"_qs
+                                 << QVariantList{u"Velquin"_qs};
+    QTest::newRow("no row") << u"SELECT 1 WHERE 0"_qs << QVariantList{};
+    QTest::newRow("no such table") << u"SELECT * FROM 無い表"_qs << QVariantList{};
+    QTest::newRow("not a statement") << u"SELEC 1"_qs << QVariantList{};
+    QTest::newRow("failing midway") << u"SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT "
+                                       u"-9223372036854775807 - 1)"_qs
+                                    << QVariantList{};
+}
+
+// The texts of a long read are the values the driver gives, its failures the driver's.
+void TestFoundationDb::textsAsTheDriverGivesThem()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    m_box->createDefaultDatabase();
+    auto db = Database::open(kDb);
+    QVERIFY(db);
+    QList<QSqlRecord> records;
+    QSqlError driverError;
+    const bool driverOk = db->trySelect(sql, values, &records, &driverError);
+    QList<QStringList> expected;
+    for (const QSqlRecord &r : records) {
+        QStringList row;
+        for (int c = 0; c < r.count(); ++c)
+            row << r.value(c).toString();
+        expected << row;
+    }
+    try {
+        const QList<QStringList> texts = db->selectTexts(sql, values);
+        QVERIFY2(driverOk, qPrintable(driverError.text()));
+        QCOMPARE(texts, expected);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            for (qsizetype c = 0; c < texts.at(i).size(); ++c)
+                QCOMPARE(texts.at(i).at(c).isNull(), expected.at(i).at(c).isNull());
+    } catch (const SqlError &e) {
+        QVERIFY2(!driverOk, qPrintable(e.text()));
+        QCOMPARE(e.text(), engineReason(driverError));
+        QCOMPARE(e.nativeCode(), driverError.nativeErrorCode());
+    }
 }
 
 void TestFoundationDb::listsKeepTheEnginesOrder_data()
