@@ -67,7 +67,9 @@ private:
     void paintPending() const;
     // Marks what a stroke may touch: the tiles within reach of it, each with the
     // part of `box` that falls into it; `touches` says whether a tile's rectangle is reached.
-    template <class Touches> void markDirty(const QRectF &box, Touches touches);
+    // `columns` may narrow the tiles of a row worth asking (false: none of the row).
+    template <class Columns, class Touches>
+    void markDirty(const QRectF &box, Columns columns, Touches touches);
 
     mutable QImage m_image;
     mutable std::vector<Stroke> m_pending;
