@@ -4,14 +4,17 @@
 // and the choice of a message of up to 10,000 steps; beside a bare window with the
 // same lists and table filled by SQLite itself from the same queries in the
 // engine's own order (for the click: the program's grid with nothing behind it;
-// a bare QTableView is printed too). Then where the time goes: the Japanese order per
-// comparison against sort keys computed once per row and the engine's order, and
-// what one database action costs.
+// a bare QTableView is printed too; the bare lists once more with one size for all
+// items, as the program's lists have). Program and baselines take turns. Then where the time goes:
+// the Japanese order per comparison against sort keys computed once per row and the engine's order,
+// and what one database action costs.
 //
 // Usage: bench_lists [largest]   (default 100000; the sizes are 1,000, 10,000, …)
 
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "db/Messages.h"
+#include "db/Parts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -192,8 +195,10 @@ struct BareScreen
     RowsModel model;
     QString chosen, reading, order;
 
-    explicit BareScreen(const QString &file)
+    explicit BareScreen(const QString &file, bool oneItemSize = false)
     {
+        messages->setUniformItemSizes(oneItemSize);
+        parts->setUniformItemSizes(oneItemSize);
         auto *layout = new QHBoxLayout(&window);
         layout->addWidget(messages);
         layout->addWidget(grid);
@@ -281,11 +286,11 @@ struct Row
 {
     int n = 0;
     Counts counts;
-    double shown = 0, bareShown = 0;
+    double shown = 0, bareShown = 0, bareUniformShown = 0;
     double click = 0, bareClick = 0;
     double choose = 0, bareChoose = 0;
-    double partsJa = 0, partsKeys = 0, partsEngine = 0;
-    double messagesJa = 0, messagesEngine = 0;
+    double partsJa = 0, partsKeys = 0, partsEngine = 0, partsProgram = 0;
+    double messagesJa = 0, messagesEngine = 0, messagesProgram = 0;
     double open = 0, countAll = 0, exists = 0;
     double gridAlone = 0, readingsAll = 0, readingFirst = 0, gridRows = 0;
 };
@@ -327,7 +332,9 @@ bool measure(int n, Row &row)
     const int runs = n >= 100000 ? 5 : n >= 10000 ? 9 : 15;
 
     // Shown: from the frame's opening to the lists and the grid painted.
-    std::vector<double> shown, bareShown, click, bareClick, choose, bareChoose;
+    // Program and baselines take turns, so that a change of the machine's load
+    // falls on both sides alike.
+    std::vector<double> shown, bareShown, bareUniformShown, click, bareClick, choose, bareChoose;
     for (int r = 0; r < runs; ++r) {
         MessageScreen s;
         shown.push_back(timed([&] {
@@ -336,45 +343,44 @@ bool measure(int n, Row &row)
                 waitPainted({s.messages->viewport(), s.parts->viewport(), s.grid->viewport()});
         }));
         if (!s.grid) return false;
-        if (r == 0) {
-            // A click on a row of the grid, alternately the second and the third.
-            for (int k = 0; k < 40; ++k) {
-                const QPoint at = rowPoint(s.grid, 1 + k % 2);
-                click.push_back(
-                    timed([&] { QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, at); }));
-            }
-            // Choosing B; between two choices another message is chosen.
-            for (int k = 0; k < std::max(runs, 15); ++k) {
-                clickItem(s.messages, kOther);
-                choose.push_back(timed([&] { clickItem(s.messages, kBig); }));
-            }
-            if (G.CUR_MES != kBig) return false;
-        }
-        closeFrame();
-        G.CUR_MES = kBig;
-    }
-    for (int r = 0; r < runs; ++r) {
         BareScreen *b = nullptr;
         bareShown.push_back(timed([&] {
             b = new BareScreen(file);
             waitPainted({b->messages->viewport(), b->parts->viewport(), b->grid->viewport()});
         }));
+        BareScreen *u = nullptr;
+        bareUniformShown.push_back(timed([&] {
+            u = new BareScreen(file, true);
+            waitPainted({u->messages->viewport(), u->parts->viewport(), u->grid->viewport()});
+        }));
+        delete u;
         if (r == 0) {
-            for (int k = 0; k < 40; ++k) {
-                const QPoint at = rowPoint(b->grid, 1 + k % 2);
-                bareClick.push_back(
-                    timed([&] { QTest::mouseClick(b->grid->viewport(), Qt::LeftButton, {}, at); }));
+            // A click on a row of the grid, alternately the second and the third.
+            for (int k = 0; k < 200; ++k) {
+                const QPoint at = rowPoint(s.grid, 1 + k % 2);
+                click.push_back(
+                    timed([&] { QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, at); }));
+                const QPoint bareAt = rowPoint(b->grid, 1 + k % 2);
+                bareClick.push_back(timed(
+                    [&] { QTest::mouseClick(b->grid->viewport(), Qt::LeftButton, {}, bareAt); }));
             }
-            for (int k = 0; k < std::max(runs, 15); ++k) {
+            // Choosing B; between two choices another message is chosen.
+            for (int k = 0; k < std::max(runs, 25); ++k) {
+                clickItem(s.messages, kOther);
+                choose.push_back(timed([&] { clickItem(s.messages, kBig); }));
                 clickItem(b->messages, kOther);
                 bareChoose.push_back(timed([&] { clickItem(b->messages, kBig); }));
             }
+            if (G.CUR_MES != kBig) return false;
             if (b->chosen != kBig || b->model.rowCount() != row.counts.bigSteps) return false;
         }
         delete b;
+        closeFrame();
+        G.CUR_MES = kBig;
     }
     row.shown = median(shown);
     row.bareShown = median(bareShown);
+    row.bareUniformShown = median(bareUniformShown);
     row.click = median(click);
     row.bareClick = median(bareClick);
     row.choose = median(choose);
@@ -396,6 +402,15 @@ bool measure(int n, Row &row)
         exists.push_back(timed([&] { db.rows("SELECT 1 FROM 暗示 LIMIT 1"); }));
         keys.push_back(sortKeysMs(file));
     }
+    // The program's own two lists, read and ordered as the screen does.
+    std::vector<double> pprog, mprog;
+    for (int r = 0; r < 3; ++r) {
+        auto db = Database::open(DB_FILE);
+        pprog.push_back(timed([&] { partTitles(*db); }));
+        mprog.push_back(timed([&] { messageList(*db); }));
+    }
+    row.partsProgram = median(pprog);
+    row.messagesProgram = median(mprog);
     for (int r = 0; r < 20; ++r)
         open.push_back(timed([&] { Database::open(DB_FILE); }));
     // The choice of B through the program's own reads, and its grid clicked with nothing behind.
@@ -417,7 +432,7 @@ bool measure(int n, Row &row)
         QString picked;
         QTableView *grid = programGrid(steps, [&](int i) { picked = steps.value(i).value(0); });
         QCoreApplication::processEvents();
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 200; ++k) {
             const QPoint at = rowPoint(grid, 1 + k % 2);
             gridAlone.push_back(
                 timed([&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at); }));
@@ -479,6 +494,9 @@ int main(int argc, char *argv[])
                     "VLQ_0 shown; rows of each (bare: lists+table)", r.n, r.shown, r.bareShown,
                     ratio(r.shown, r.bareShown));
     for (const Row &r : rows)
+        std::printf("%-44s %8d %10.2f %10.2f %7.2f\n", "  the same, bare lists of one item size",
+                    r.n, r.shown, r.bareUniformShown, ratio(r.shown, r.bareUniformShown));
+    for (const Row &r : rows)
         std::printf("%-44s %8lld %10.2f %10.2f %7.2f\n",
                     "grid row click; all steps (bare: the grid)", r.counts.steps, r.click,
                     r.gridAlone, ratio(r.click, r.gridAlone));
@@ -488,12 +506,13 @@ int main(int argc, char *argv[])
                     r.bareChoose, ratio(r.choose, r.bareChoose));
 
     std::printf("\nwhere the time goes (SQLite alone, ms)\n");
-    std::printf("%8s %14s %14s %14s %16s %16s %10s %10s %10s\n", "rows", "parts: JA", "sort keys",
-                "engine order", "messages: JA", "engine order", "open", "COUNT(*)", "exists");
+    std::printf("%8s %14s %14s %14s %14s %16s %16s %16s %10s %10s %10s\n", "rows", "parts: JA",
+                "sort keys", "program", "engine order", "messages: JA", "program", "engine order",
+                "open", "COUNT(*)", "exists");
     for (const Row &r : rows)
-        std::printf("%8d %14.2f %14.2f %14.2f %16.2f %16.2f %10.3f %10.3f %10.3f\n", r.n, r.partsJa,
-                    r.partsKeys, r.partsEngine, r.messagesJa, r.messagesEngine, r.open, r.countAll,
-                    r.exists);
+        std::printf("%8d %14.2f %14.2f %14.2f %14.2f %16.2f %16.2f %16.2f %10.3f %10.3f %10.3f\n",
+                    r.n, r.partsJa, r.partsKeys, r.partsProgram, r.partsEngine, r.messagesJa,
+                    r.messagesProgram, r.messagesEngine, r.open, r.countAll, r.exists);
 
     std::printf("\nthe grid click and the choice of B, in parts (the program's own calls, ms)\n");
     std::printf("%8s %22s %18s %20s %22s %24s\n", "rows", "grid click, no handler",

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -272,9 +273,17 @@ QString columnText(sqlite3_stmt *s, int c)
     case SQLITE_BLOB:
         return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(s, c)),
                                  sqlite3_column_bytes(s, c));
-    default:
+    default: {
+        // The stored UTF-8 taken as it is, a conversion fewer than the engine's own
+        // UTF-16; bytes that are not UTF-8 go the driver's way, so they read alike.
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8(QByteArrayView(bytes, sqlite3_column_bytes(s, c)));
+        if (!utf8.hasError()) return text;
         return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(s, c)),
                                   sqlite3_column_bytes16(s, c) / 2);
+    }
     }
 }
 
@@ -416,8 +425,8 @@ double fieldNumber(const QSqlRecord &row, const QString &column)
 
 long long rowCount(Database &db, const QString &table)
 {
-    const auto rows = db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table +
-                                QStringLiteral(" ;"));
+    const auto rows =
+        db.select(QStringLiteral("SELECT COUNT(*) AS CNT FROM ") + table + QStringLiteral(" ;"));
     return rows.isEmpty() ? 0 : roundHalfEven(fieldNumber(rows.first(), QStringLiteral("CNT")));
 }
 

@@ -16,12 +16,17 @@ QString orderText(long long n)
     return QString::number(n).rightJustified(4, u'0').right(4);
 }
 
+QList<QStringList> stepTexts(Database &db, const QString &group)
+{
+    return db.selectTexts(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
+                              QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
+                          {group});
+}
+
 QList<StepRow> stepsOf(Database &db, const QString &group)
 {
     QList<StepRow> steps;
-    const auto rows = db.selectTexts(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +
-                                         QStringLiteral(" WHERE ｸﾞﾙｰﾌﾟ = ? ORDER BY 順番 ;"),
-                                     {group});
+    const auto rows = stepTexts(db, group);
     steps.reserve(rows.size());
     for (const QStringList &r : rows)
         steps.append({r.value(0), r.value(1), r.value(2)});
@@ -66,27 +71,32 @@ QList<MessageListRow> messageList(Database &db)
     const auto byReading = [&](const Keyed &a, const Keyed &b) {
         return order(a.noReading, a.reading, b.noReading, b.reading);
     };
-    std::sort(keyed.begin(), keyed.end(),
-              [&](const Keyed &a, const Keyed &b) { return byReading(a, b) < 0; });
+    // Sorted by place: a key is copied, not moved, so the rows themselves stay put.
+    std::vector<Keyed *> sorted;
+    sorted.reserve(keyed.size());
+    for (Keyed &k : keyed)
+        sorted.push_back(&k);
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const Keyed *a, const Keyed *b) { return byReading(*a, *b) < 0; });
     // Messages of one reading by their names. Names are mostly read once, so their
     // keys are made for these runs only.
-    for (auto first = keyed.begin(); first != keyed.end();) {
+    for (auto first = sorted.begin(); first != sorted.end();) {
         auto last = std::next(first);
-        while (last != keyed.end() && byReading(*first, *last) == 0)
+        while (last != sorted.end() && byReading(**first, **last) == 0)
             ++last;
         if (std::distance(first, last) > 1) {
             for (auto k = first; k != last; ++k)
-                k->nameKey = readingKey(k->name);
-            std::sort(first, last, [&](const Keyed &a, const Keyed &b) {
-                return order(a.noName, *a.nameKey, b.noName, *b.nameKey) < 0;
+                (*k)->nameKey = readingKey((*k)->name);
+            std::sort(first, last, [&](const Keyed *a, const Keyed *b) {
+                return order(a->noName, *a->nameKey, b->noName, *b->nameKey) < 0;
             });
         }
         first = last;
     }
     QList<MessageListRow> list;
-    list.reserve(qsizetype(keyed.size()));
-    for (const Keyed &k : keyed)
-        list.append({k.reading.text, k.name});
+    list.reserve(qsizetype(sorted.size()));
+    for (const Keyed *k : sorted)
+        list.append({k->reading.text, k->name});
     return list;
 }
 

@@ -29,6 +29,9 @@ struct StepRow
 
 // The steps of a message in their order (what the step grid shows).
 QList<StepRow> stepsOf(Database &db, const QString &group);
+// The same as the grid's rows of texts: 順番, ﾒｯｾｰｼﾞ, 時間. A long message is
+// handed over as read, without a row of its own made for each step.
+QList<QStringList> stepTexts(Database &db, const QString &group);
 
 // The step of that 順番 (nullopt when there is none). Its texts are as stored.
 std::optional<StepRow> stepAt(Database &db, const QString &group, const QString &order);

@@ -84,18 +84,23 @@ QStringList partTitles(Database &db)
     for (const QStringList &r : rows)
         keyed.push_back({r.value(2) == QStringLiteral("1"), readingKey(r.value(0)),
                          r.value(1).toUtf8(), r.value(1)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.noReading != b.noReading) return a.noReading;
-        if (!a.noReading) {
-            const int r = compareReadings(a.reading, b.reading);
+    // Sorted by place: a key is copied, not moved, so the rows themselves stay put.
+    std::vector<const Keyed *> order;
+    order.reserve(keyed.size());
+    for (const Keyed &k : keyed)
+        order.push_back(&k);
+    std::sort(order.begin(), order.end(), [](const Keyed *a, const Keyed *b) {
+        if (a->noReading != b->noReading) return a->noReading;
+        if (!a->noReading) {
+            const int r = compareReadings(a->reading, b->reading);
             if (r != 0) return r < 0;
         }
-        return a.title < b.title;
+        return a->title < b->title;
     });
     QStringList titles;
-    titles.reserve(qsizetype(keyed.size()));
-    for (const Keyed &k : keyed) {
-        const QString title = trimBlanks(k.shown);
+    titles.reserve(qsizetype(order.size()));
+    for (const Keyed *k : order) {
+        const QString title = trimBlanks(k->shown);
         if (!title.isEmpty()) titles << title;
     }
     return titles;

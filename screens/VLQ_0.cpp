@@ -392,12 +392,7 @@ void Form9_0::Form_Load()
 void Form9_0::refreshGrid()
 {
     try {
-        QList<QStringList> rows;
-        const QList<StepRow> steps = stepsOf(*openOrThrow(), G.CUR_MES);
-        rows.reserve(steps.size());
-        for (const StepRow &s : steps)
-            rows.append({s.order, s.part, s.time});
-        DBGrid1->setRecords(kStepColumns, rows);
+        DBGrid1->setRecords(kStepColumns, stepTexts(*openOrThrow(), G.CUR_MES));
     } catch (const SqlError &e) {
         // Rows held by another program are still there: the grid keeps showing them.
         if (!e.busy()) DBGrid1->setRecords(kStepColumns, {});

@@ -861,7 +861,7 @@ void TestFoundationDb::readingsSortInJapaneseOrder()
 void TestFoundationDb::stepIndexWhereverStepsAreKept_data()
 {
     QTest::addColumn<QStringList>("before"); // done to the new file first
-    QTest::addColumn<bool>("repair");         // then counted, which remakes a lost 暗示
+    QTest::addColumn<bool>("repair");        // then counted, which remakes a lost 暗示
     QTest::addColumn<QStringList>("dialogs");
     QTest::newRow("made with the file") << QStringList{} << false << QStringList{};
     QTest::newRow("a file without it, at its start")
@@ -904,8 +904,7 @@ void TestFoundationDb::anyMessageReadsOneRow_data()
     QTest::addColumn<bool>("any");
     QTest::newRow("the default messages") << QStringList{} << true;
     QTest::newRow("none") << QStringList{u"DELETE FROM 暗示"_qs} << false;
-    QTest::newRow("only an empty name")
-        << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = ''"_qs} << false;
+    QTest::newRow("only an empty name") << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = ''"_qs} << false;
     QTest::newRow("only no name") << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = NULL"_qs} << false;
     QTest::newRow("one named among them")
         << QStringList{u"UPDATE 暗示 SET ｸﾞﾙｰﾌﾟ = NULL WHERE ｸﾞﾙｰﾌﾟ <> 'Velquin'"_qs} << true;
@@ -936,6 +935,10 @@ void TestFoundationDb::textsAsTheDriverGivesThem_data()
     QTest::newRow("numbers") << u"SELECT 42, -7, 1.5, 0.1, 1e20, 9223372036854775807"_qs
                              << QVariantList{};
     QTest::newRow("bytes") << u"SELECT x'e381823031', x''"_qs << QVariantList{};
+    QTest::newRow("texts of odd bytes")
+        << u"SELECT CAST(x'efbbbf41' AS TEXT), CAST(x'ff41' AS TEXT), CAST(x'41c3' AS TEXT), "
+           u"CAST(x'eda080' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'4100' AS TEXT)"_qs
+        << QVariantList{};
     QTest::newRow("texts") << u"SELECT '', ' ﾒｯｾｰｼﾞ ', '𠮷'"_qs << QVariantList{};
     QTest::newRow("bound texts") << u"SELECT ?, ? IS NULL, ?, typeof(?)"_qs
                                  << QVariantList{u"睡眠薬"_qs, QString(), QString(u""_qs), 5};
@@ -997,12 +1000,11 @@ void TestFoundationDb::listsKeepTheEnginesOrder()
     QFETCH(QString, table);
     m_box->createDefaultDatabase();
     rawExec(kDb, {u"DELETE FROM 暗示"_qs, u"DELETE FROM Velq12"_qs});
-    const QList<QVariant> readings = {u"ｻｸﾗ"_qs,  u"いぬ"_qs,  u"カメラ"_qs, QVariant(),
-                                      u"あさひ"_qs, u""_qs,    u"ﾍﾞﾙｸｲﾝ"_qs, u"いぬ"_qs,
-                                      u"イヌ"_qs,  u"ｲﾇ"_qs,   u"𠮷野"_qs,   u"吉野"_qs,
-                                      u"ｻｸﾗ"_qs,  u"ｻｸﾗ"_qs};
-    const QStringList names = {u"b"_qs, u"イ"_qs, u"a"_qs,  u"x"_qs,  u"𠮷"_qs, u"ｲ"_qs,
-                               u"B"_qs, u"い"_qs, u"吉"_qs, u"c"_qs, u"\uff5e"_qs, u"A"_qs,
+    const QList<QVariant> readings = {
+        u"ｻｸﾗ"_qs,  u"いぬ"_qs, u"カメラ"_qs, QVariant(), u"あさひ"_qs, u""_qs,    u"ﾍﾞﾙｸｲﾝ"_qs,
+        u"いぬ"_qs, u"イヌ"_qs, u"ｲﾇ"_qs,     u"𠮷野"_qs, u"吉野"_qs,   u"ｻｸﾗ"_qs, u"ｻｸﾗ"_qs};
+    const QStringList names = {u"b"_qs, u"イ"_qs, u"a"_qs, u"x"_qs, u"𠮷"_qs, u"ｲ"_qs, u"B"_qs,
+                               u"い"_qs, u"吉"_qs, u"c"_qs, u"\uff5e"_qs, u"A"_qs,
                                // one reading: the collation's order of names is not their bytes'
                                u"Q"_qs, u"q"_qs};
     auto db = Database::open(kDb);
@@ -1017,9 +1019,9 @@ void TestFoundationDb::listsKeepTheEnginesOrder()
     }
     QStringList engine, program;
     if (table == T_MES) {
-        for (const auto &row : db->select(
-                 u"SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS R, ｸﾞﾙｰﾌﾟ FROM 暗示 GROUP BY ｸﾞﾙｰﾌﾟ"_qs +
-                 schema::orderByReading(u"R"_qs) + u", ｸﾞﾙｰﾌﾟ COLLATE JA ;"_qs))
+        for (const auto &row :
+             db->select(u"SELECT MIN(ｸﾞﾙｰﾌﾟ読み) AS R, ｸﾞﾙｰﾌﾟ FROM 暗示 GROUP BY ｸﾞﾙｰﾌﾟ"_qs +
+                        schema::orderByReading(u"R"_qs) + u", ｸﾞﾙｰﾌﾟ COLLATE JA ;"_qs))
             engine << fieldText(row, u"ｸﾞﾙｰﾌﾟ"_qs);
         for (const MessageListRow &r : messageList(*db))
             program << r.name;

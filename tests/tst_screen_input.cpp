@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 
 using namespace vlq;
@@ -190,6 +192,8 @@ private Q_SLOTS:
     void clickedMessageIsTheChosenOne();
     void helpClickOpensNoMenu_data();
     void helpClickOpensNoMenu();
+    void cutItemShowsWhole_data();
+    void cutItemShowsWhole();
 };
 
 namespace {
@@ -612,6 +616,59 @@ void tst_ScreenInput::helpClickOpensNoMenu()
     QWidget *popup = QApplication::activePopupWidget();
     QCOMPARE(bool(qobject_cast<QMenu *>(popup)), menu);
     if (popup) popup->close();
+}
+
+void tst_ScreenInput::cutItemShowsWhole_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("tip");
+
+    const QString longName = u"とても長い名前のﾒｯｾｰｼﾞで一覧の幅には収まりません"_qs;
+    QTest::newRow("List2, cut") << u"List2"_qs << longName << true;
+    QTest::newRow("List2, whole") << u"List2"_qs << u"睡眠薬"_qs << false;
+    QTest::newRow("List1, cut") << u"List1"_qs << longName << true;
+    QTest::newRow("List1, whole") << u"List1"_qs << u"強壮剤"_qs << false;
+}
+
+// The lists do not scroll sideways: the mouse resting on an item that is cut shows
+// it whole; an item that fits shows no tip.
+void tst_ScreenInput::cutItemShowsWhole()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, item);
+    QFETCH(bool, tip);
+
+    InputFixture f;
+    const QString longName = u"とても長い名前のﾒｯｾｰｼﾞで一覧の幅には収まりません"_qs;
+    f.makeMessage(longName, 1);
+    f.exec({u"INSERT INTO Velq12 (読み, ﾀｲﾄﾙ) VALUES ('ﾄ', '%1')"_qs.arg(longName)});
+    auto *s = static_cast<Form9_0 *>(f.reach(u"VLQ_0"_qs));
+    QVERIFY(s);
+    QListWidget *w = list == u"List2" ? s->List2 : s->List1;
+    QCOMPARE(w->horizontalScrollBar()->isVisible(), false);
+
+    struct TipAsked final : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::ToolTip) ++count;
+            return false;
+        }
+    } asked;
+    w->viewport()->installEventFilter(&asked);
+    const Spot spot = spotOf(w, item, false);
+    QVERIFY(spot.target);
+    QTest::mouseMove(spot.target, spot.at - QPoint(2, 0));
+    QTest::mouseMove(spot.target, spot.at);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.count > 0, 20000);
+    if (tip)
+        QTRY_COMPARE(QToolTip::text(), longName);
+    else
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    w->viewport()->removeEventFilter(&asked);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(tst_ScreenInput)

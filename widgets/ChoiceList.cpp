@@ -1,12 +1,19 @@
 #include "widgets/ChoiceList.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace vlq {
 
 ChoiceList::ChoiceList(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Items are lines of one font: one size for all spares measuring each of a long
+    // list. Like the old list boxes there is no sideways scrolling; a cut item
+    // shows whole in its tip.
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
                 if (selected.isEmpty()) return; // emptied or cleared: nothing is chosen
@@ -33,6 +40,20 @@ void ChoiceList::mouseDoubleClickEvent(QMouseEvent *event)
     m_doubleButton = event->button();
     QListWidget::mouseDoubleClickEvent(event);
     m_doubleButton = Qt::NoButton;
+}
+
+bool ChoiceList::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QListWidgetItem *at = itemAt(help->pos());
+    const QRect rect = at ? visualItemRect(at) : QRect();
+    const int needed = at ? fontMetrics().horizontalAdvance(at->text()) + 2 * spacing() + 6 : 0;
+    if (at && needed > viewport()->width())
+        QToolTip::showText(help->globalPos(), at->text(), viewport(), rect);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 QItemSelectionModel::SelectionFlags ChoiceList::selectionCommand(const QModelIndex &index,

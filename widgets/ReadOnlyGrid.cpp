@@ -6,6 +6,19 @@
 
 namespace vlq {
 
+namespace {
+
+// The row selectors are of one fixed width. Qt would measure the headers of the
+// rows each time the mark moves (after every click), as if the width could change.
+class RowSelectors final : public QHeaderView
+{
+public:
+    explicit RowSelectors(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+} // namespace
+
 void RecordsModel::setRecords(QStringList columns, QList<QStringList> rows)
 {
     beginResetModel();
@@ -55,6 +68,7 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
 
 ReadOnlyGrid::ReadOnlyGrid(QWidget *parent) : QTableView(parent), m_model(new RecordsModel(this))
 {
+    setVerticalHeader(new RowSelectors(this));
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
