@@ -78,6 +78,15 @@ QString fileNameFault(const QString &name)
     return {};
 }
 
+QString numbered(const QString &name, int n)
+{
+    if (n <= 1) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    return stem + QStringLiteral("(%1)").arg(n) + ext;
+}
+
 QString sha256Hex(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());

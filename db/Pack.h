@@ -71,6 +71,10 @@ QString fileNameFault(const QString &name);
 
 QString sha256Hex(const QByteArray &data);
 
+// "x.BMP", "x(2).BMP", "x(3).BMP", ...: the n-th name for files of one name, on
+// export and on import alike.
+QString numbered(const QString &name, int n);
+
 // ---- export
 
 struct ExportResult

@@ -46,16 +46,6 @@ QString packName(const QString &path)
     return name;
 }
 
-// "x.BMP", "x(2).BMP", "x(3).BMP", ...: the same numbering as on import.
-QString numbered(const QString &name, int n)
-{
-    if (n <= 1) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    return stem + QStringLiteral("(%1)").arg(n) + ext;
-}
-
 class MediaCollector
 {
 public:
@@ -205,9 +195,11 @@ ExportResult exportMessage(const QString &databaseFile, const QString &message,
         if (!options.replace && QFileInfo::exists(packFile))
             throw Failed{QStringLiteral("%1はすでにあります").arg(QFileInfo(packFile).fileName())};
         // Not even a caller who asked may put a pack in the database's place.
-        if (QFileInfo(packFile).canonicalFilePath() == QFileInfo(databaseFile).canonicalFilePath() &&
+        if (QFileInfo(packFile).canonicalFilePath() ==
+                QFileInfo(databaseFile).canonicalFilePath() &&
             QFileInfo::exists(packFile))
-            throw Failed{QStringLiteral("%1には書き出せません").arg(QFileInfo(packFile).fileName())};
+            throw Failed{
+                QStringLiteral("%1には書き出せません").arg(QFileInfo(packFile).fileName())};
         QString error;
         auto db = Database::open(databaseFile, &error);
         if (!db)
@@ -237,8 +229,8 @@ ExportResult exportMessage(const QString &databaseFile, const QString &message,
         MediaCollector media(QFileInfo(databaseFile).absolutePath());
         for (const QString &title : titles) {
             const QList<QStringList> rows = db->selectTexts(
-                schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") +
-                    T_PARTS + QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
+                schema::selectColumns(schema::partsColumns()) + QStringLiteral(" FROM ") + T_PARTS +
+                    QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
                 {title});
             if (rows.isEmpty()) {
                 r.missingParts << title;

@@ -28,15 +28,6 @@ struct FileFailure
     QString text;
 };
 
-QString numbered(const QString &name, int n)
-{
-    if (n <= 1) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    return stem + QStringLiteral("(%1)").arg(n) + ext;
-}
-
 QStringList trimmed(const QStringList &row)
 {
     QStringList out;
@@ -300,15 +291,13 @@ ImportResult importContents(const Contents &contents, const QString &databaseFil
                                  QStringLiteral(" WHERE trim(ﾀｲﾄﾙ) = ? ;"),
                              {t});
             }
-            Statement insertPart =
-                db->prepare(schema::insertInto(T_PARTS, schema::partsColumns()));
+            Statement insertPart = db->prepare(schema::insertInto(T_PARTS, schema::partsColumns()));
             for (QStringList p : parts) {
                 if (same.contains(p.at(1))) continue;
                 p[1] = titles.value(p.at(1), p.at(1));
                 insertPart.exec(QVariantList(p.cbegin(), p.cend()));
             }
-            Statement insertStep =
-                db->prepare(schema::insertInto(T_MES, schema::messageColumns()));
+            Statement insertStep = db->prepare(schema::insertInto(T_MES, schema::messageColumns()));
             for (QStringList s : contents.steps) {
                 s = trimmed(s);
                 s[1] = r.message;

@@ -87,7 +87,8 @@ step_sanitize() {
     VLQ_LSAN_SUPP="$(mktemp /tmp/vlq-lsan.XXXXXX)"
     cp "$VLQ_ROOT/tools/lsan.supp" "$VLQ_LSAN_SUPP"
     chmod 0644 "$VLQ_LSAN_SUPP"
-    vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON -DBUILD_TESTING=ON -DVLQ_BENCH=ON -DVLQ_GALLERY=ON
+    # The benchmarks and the gallery run from the plain build only: not built here.
+    vlq_configure "$VLQ_SANITIZE_BUILD" -DVLQ_SANITIZE=ON -DBUILD_TESTING=ON -DVLQ_BENCH=OFF -DVLQ_GALLERY=OFF
     vlq_build "$VLQ_SANITIZE_BUILD"
     chmod -R a+rX "$VLQ_SANITIZE_BUILD"
     (cd "$VLQ_SANITIZE_BUILD" &&
