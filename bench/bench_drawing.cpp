@@ -244,6 +244,34 @@ void printLate(const TimedApplication &app, const std::vector<std::pair<double, 
     for (int c = 0; c < TimedApplication::kClasses; ++c)
         if (heldBy[c]) std::printf(" %s %d;", TimedApplication::kClassNames[c], heldBy[c]);
     if (anyHeld) std::printf("\n");
+    // Whether late wake-ups follow repaints (the X server then takes in what was sent):
+    // the share of them within kAfterMs of a repaint's end, beside the share of all time.
+    constexpr double kAfterMs = 3;
+    int wakes = 0, afterPaint = 0;
+    for (const auto &[due, lateness] : late) {
+        auto it = std::upper_bound(app.spans.begin(), app.spans.end(), due,
+                                   [](double t, const Span &s) { return t < s.from; });
+        if (it != app.spans.begin() && std::prev(it)->to > due) continue; // held, not asleep
+        ++wakes;
+        for (auto j = it; j != app.spans.begin();) {
+            --j;
+            if (j->what != TimedApplication::Paint) continue;
+            if (due - j->to <= kAfterMs) ++afterPaint;
+            break;
+        }
+    }
+    double covered = 0, until = 0;
+    for (const Span &s : app.spans)
+        if (s.what == TimedApplication::Paint) {
+            const double from = std::max(s.to, until);
+            until = s.to + kAfterMs;
+            covered += std::max(0.0, until - from);
+        }
+    const double total = app.spans.empty() ? 0 : app.spans.back().to - app.spans.front().from;
+    if (wakes)
+        std::printf("    late wake-ups within %.0f ms after a repaint: %d of %d (that time is "
+                    "%.0f%% of the run)\n",
+                    kAfterMs, afterPaint, wakes, total > 0 ? 100.0 * covered / total : 0.0);
     if (between[TimedApplication::Paint] || between[TimedApplication::Other])
         std::printf("    before the change also ran: %d repaints, %d other events\n",
                     between[TimedApplication::Paint], between[TimedApplication::Other]);
