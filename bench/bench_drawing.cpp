@@ -15,6 +15,11 @@
 // --overlay: once more with the display as the overlay (60 % opaque, covering the
 // screen), and the processor time of both side by side.
 //
+// For the items later than 0.5 ms, what the GUI thread was doing at the instant each
+// fell due: which event ran then (with its wall and thread processor time: a wall far
+// above the processor time is the thread not running), or none (the wake-up itself
+// came late). The GUI thread's involuntary context switches per second beside them.
+//
 // Usage: bench_drawing [seconds per kind] [--load N] [--overlay]
 #include "BenchSupport.h"
 #include "app/Navigator.h"
@@ -51,6 +56,22 @@ namespace {
 
 constexpr int kShowMs = 20, kIntervalMs = 20;
 
+// Processor time of the calling thread, ms.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// Involuntary context switches of the calling thread so far.
+long involuntarySwitches()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_nivcsw;
+}
+
 // Times each event the event loop hands out (not the ones sent from inside
 // another): while one runs, a timer that falls due waits for it.
 class TimedApplication final : public QApplication
@@ -65,6 +86,12 @@ public:
     QWidget *window = nullptr;
     long long windowPaints = 0, windowPixels = 0, childPaints = 0;
     std::vector<double> windowPaintMs, childPaintMs; // their paint events alone
+    struct Span
+    {
+        double from, to, cpuMs;
+        Class what;
+    };
+    std::vector<Span> spans; // every event handed out while recording, in order
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -84,24 +111,27 @@ public:
         }
         if (m_depth > 0 || !recording) return QApplication::notify(receiver, event);
         ++m_depth;
-        const double t0 = monoMs();
+        const double t0 = monoMs(), c0 = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
-        const double t = monoMs() - t0;
+        const double t1 = monoMs();
         --m_depth;
+        Class what = Other;
         switch (event->type()) {
         case QEvent::UpdateRequest: // the window's repaint, its children's included
-            ms[Paint].push_back(t);
+            what = Paint;
             break;
         case QEvent::SockAct: // the runtime's timerfd
         case QEvent::Timer:
-            ms[TimerTick].push_back(t);
+            what = TimerTick;
             break;
         case QEvent::MetaCall: // work posted from a tick (a parked loop resumed)
-            ms[Posted].push_back(t);
+            what = Posted;
             break;
         default:
-            ms[Other].push_back(t);
+            break;
         }
+        ms[what].push_back(t1 - t0);
+        spans.push_back({t0, t1, threadCpuMs() - c0, what});
         return done;
     }
     void reset()
@@ -111,6 +141,7 @@ public:
         windowPaints = windowPixels = childPaints = 0;
         windowPaintMs.clear();
         childPaintMs.clear();
+        spans.clear();
     }
 
 private:
@@ -167,6 +198,85 @@ void printTiming(const char *what, const Timing &t)
                 t.max, t.n);
 }
 
+// Where the time of each late item went, from its due instant to its change: an event
+// still running at the due instant (its class; its wall beside its processor time),
+// the wake-up (the thread asleep or not scheduled until its next event began), and
+// from there to the change (the tick, the work it posted, and any other event between).
+void printLate(const TimedApplication &app, const std::vector<std::pair<double, double>> &late,
+               double switchesPerSecond)
+{
+    using Span = TimedApplication::Span;
+    int heldBy[TimedApplication::kClasses] = {}, between[TimedApplication::kClasses] = {};
+    double held = 0, heldWall = 0, heldCpu = 0, wake = 0, after = 0, by = 0;
+    for (const auto &[due, lateness] : late) {
+        const double changed = due + lateness;
+        by += lateness;
+        auto it = std::upper_bound(app.spans.begin(), app.spans.end(), due,
+                                   [](double t, const Span &s) { return t < s.from; });
+        double t = due;
+        if (it != app.spans.begin() && std::prev(it)->to > due) {
+            const Span &s = *std::prev(it);
+            ++heldBy[s.what];
+            held += std::min(s.to, changed) - due;
+            heldWall += s.to - s.from;
+            heldCpu += s.cpuMs;
+            t = s.to;
+        }
+        if (it != app.spans.end() && it->from < changed) {
+            wake += std::max(0.0, it->from - t);
+            after += changed - std::max(t, it->from);
+            // The item's own tick and posted work aside, what else ran before its change.
+            for (auto j = it; j != app.spans.end() && j->to <= changed; ++j)
+                if (j->what == TimedApplication::Paint || j->what == TimedApplication::Other)
+                    ++between[j->what];
+        }
+    }
+    const double n = std::max<double>(1, double(late.size()));
+    std::printf("  late >0.5 ms: %zu, mean %.2f ms = held by an event running at the due instant "
+                "%.2f + wake-up %.2f + tick to change %.2f; GUI thread preempted %.0f/s\n",
+                late.size(), by / n, held / n, wake / n, after / n, switchesPerSecond);
+    int anyHeld = 0;
+    for (int c : heldBy)
+        anyHeld += c;
+    if (anyHeld)
+        std::printf("    held %d times (events of %.2f ms wall, %.2f ms processor on average):",
+                    anyHeld, heldWall / anyHeld, heldCpu / anyHeld);
+    for (int c = 0; c < TimedApplication::kClasses; ++c)
+        if (heldBy[c]) std::printf(" %s %d;", TimedApplication::kClassNames[c], heldBy[c]);
+    if (anyHeld) std::printf("\n");
+    // Whether late wake-ups follow repaints (the X server then takes in what was sent):
+    // the share of them within kAfterMs of a repaint's end, beside the share of all time.
+    constexpr double kAfterMs = 3;
+    int wakes = 0, afterPaint = 0;
+    for (const auto &[due, lateness] : late) {
+        auto it = std::upper_bound(app.spans.begin(), app.spans.end(), due,
+                                   [](double t, const Span &s) { return t < s.from; });
+        if (it != app.spans.begin() && std::prev(it)->to > due) continue; // held, not asleep
+        ++wakes;
+        for (auto j = it; j != app.spans.begin();) {
+            --j;
+            if (j->what != TimedApplication::Paint) continue;
+            if (due - j->to <= kAfterMs) ++afterPaint;
+            break;
+        }
+    }
+    double covered = 0, until = 0;
+    for (const Span &s : app.spans)
+        if (s.what == TimedApplication::Paint) {
+            const double from = std::max(s.to, until);
+            until = s.to + kAfterMs;
+            covered += std::max(0.0, until - from);
+        }
+    const double total = app.spans.empty() ? 0 : app.spans.back().to - app.spans.front().from;
+    if (wakes)
+        std::printf("    late wake-ups within %.0f ms after a repaint: %d of %d (that time is "
+                    "%.0f%% of the run)\n",
+                    kAfterMs, afterPaint, wakes, total > 0 ? 100.0 * covered / total : 0.0);
+    if (between[TimedApplication::Paint] || between[TimedApplication::Other])
+        std::printf("    before the change also ran: %d repaints, %d other events\n",
+                    between[TimedApplication::Paint], between[TimedApplication::Other]);
+}
+
 // Plays every kind for the given time; the item timing p99 of each (over the times
 // on screen and the gaps together), or an empty list when the display could not be made.
 // The processor time per second of each goes to *cpuShare when asked.
@@ -195,11 +305,13 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         if (overlay) applyOverlay(*f, true, 60, {});
         // The first item and the drawing begin a second after the load.
         double wall0 = 0, cpu0 = 0;
+        long switches0 = 0;
         long long yields0 = 0;
         std::size_t items0 = 0;
         QTimer::singleShot(1000, &app, [&] {
             wall0 = monoMs();
             cpu0 = cpuSeconds();
+            switches0 = involuntarySwitches();
             yields0 = f->drawingYields();
             items0 = shows.size();
             app.reset();
@@ -210,6 +322,7 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         app.recording = false;
         const double wall = (monoMs() - wall0) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
+        const double switches = double(involuntarySwitches() - switches0) / wall;
         const double yps = double(f->drawingYields() - yields0) / wall;
         const double windowPx = double(f->width()) * f->height();
         observing.reset();
@@ -219,9 +332,14 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
 
         // Only the items shown while recording: the first ones meet a display still starting.
         std::vector<double> onScreen, gaps, all;
+        std::vector<std::pair<double, double>> late; // (due instant, lateness) beyond 0.5 ms
         for (std::size_t i = items0; i < hides.size() && i < shows.size(); ++i) {
             onScreen.push_back(hides[i] - shows[i] - kShowMs);
-            if (i + 1 < shows.size()) gaps.push_back(shows[i + 1] - hides[i] - kIntervalMs);
+            if (onScreen.back() > 0.5) late.push_back({shows[i] + kShowMs, onScreen.back()});
+            if (i + 1 < shows.size()) {
+                gaps.push_back(shows[i + 1] - hides[i] - kIntervalMs);
+                if (gaps.back() > 0.5) late.push_back({hides[i] + kIntervalMs, gaps.back()});
+            }
         }
         all = onScreen;
         all.insert(all.end(), gaps.begin(), gaps.end());
@@ -234,6 +352,7 @@ std::vector<double> runPass(TimedApplication &app, ScriptedDialogs &dialogs, dou
         printTiming("on screen", timing(onScreen));
         printTiming("gap", timing(gaps));
         printTiming("item", item);
+        printLate(app, late, switches);
         const Timing repaint = timing(app.ms[TimedApplication::Paint]);
         std::printf("  repaint    p50 %7.3f  p99 %7.3f  max %7.3f ms  (n=%zu); %.1f%% of the "
                     "window each, children %.1f/s\n",

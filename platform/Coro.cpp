@@ -2,6 +2,7 @@
 
 #include "platform/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vlq {
@@ -51,10 +52,16 @@ void CoroutineHost::parkPaced(std::coroutine_handle<> h)
 
 bool CoroutineHost::takeSlice() noexcept
 {
+    if (m_inBatch) {
+        const double now = m_rt.clockNow();
+        m_sliceMs = std::max(m_sliceMs, now - m_sliceFrom);
+        m_sliceFrom = now;
+    }
     if (m_budget <= 0)
         return false;
-    // A timer that fell due meanwhile goes first; the rest of the batch follows its tick.
-    if (m_rt.timerOverdue()) {
+    // A timer that falls due before one more slice could end goes first (a slice
+    // once begun runs to its yield); the rest of the batch follows its tick.
+    if (m_rt.timerDueWithin(std::max(m_sliceMs, m_lastSliceMs))) {
         m_budget = 0;
         return false;
     }
@@ -115,6 +122,9 @@ void CoroutineHost::runBatch()
     if (available <= 0)
         return;
     m_budget = available;
+    m_sliceFrom = m_rt.clockNow();
+    m_sliceMs = 0;
+    m_inBatch = true;
     auto batch = std::move(m_paced);
     m_paced.clear();
     std::weak_ptr<bool> alive = m_alive;
@@ -127,6 +137,8 @@ void CoroutineHost::runBatch()
             m_paced.push_back(h);
     }
     m_budget = 0;
+    m_inBatch = false;
+    m_lastSliceMs = m_sliceMs;
 }
 
 void CoroutineHost::onFrame()

@@ -105,6 +105,8 @@ inline constexpr long long kMaxBatchSlices = 1000;
 // A drawing loop yields with co_await nextSlice(): once per frame the host
 // resumes it with the slices that the time since the pace began allows, and
 // inside that batch each further yield returns at once until they are used up.
+// A batch ends before a timer falls due when its next slice could last past the
+// deadline, judged by the longest slices of the last batches.
 // Between batches the loop is parked and the process sleeps; timers and input
 // are handled between batches. A timer tick that finds no slice due lends one,
 // so that a loop sees a flag the tick changed without waiting for the frame.
@@ -167,6 +169,10 @@ private:
     double m_lastBatchAt = 0;   // when the last batch ran, ms
     long long m_slicesUsed = 0; // since m_paceOrigin
     long long m_budget = 0;     // slices the running batch may still take
+    // The longest slice of the running batch and of the one before, ms (a slice
+    // runs from one yield to the next), and when the running slice began.
+    double m_sliceMs = 0, m_lastSliceMs = 0, m_sliceFrom = 0;
+    bool m_inBatch = false;
     long long m_slicesTotal = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

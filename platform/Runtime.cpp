@@ -27,10 +27,10 @@ Runtime::~Runtime()
 
 double Runtime::now() const { return m_logical ? *m_logical : monotonicNow(); }
 
-bool Runtime::timerOverdue() const
+bool Runtime::timerDueWithin(double ms) const
 {
     const auto head = earliestDeadline();
-    return head && *head < monotonicNow();
+    return head && *head < monotonicNow() + ms;
 }
 
 std::optional<double> Runtime::lastDeadlineBy(double until) const

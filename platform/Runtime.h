@@ -35,7 +35,9 @@ public:
     // The clock itself, also inside a tick (where now() stays at the instant it was due).
     double clockNow() const { return monotonicNow(); }
     // A timer is past its deadline and waits for the work running now.
-    bool timerOverdue() const;
+    bool timerOverdue() const { return timerDueWithin(0); }
+    // A timer falls due before ms more of work could end.
+    bool timerDueWithin(double ms) const;
     // The latest deadline of an armed timer at or before until (ms, on the clock's scale).
     std::optional<double> lastDeadlineBy(double until) const;
     virtual QDateTime wallClock() const = 0;  // local date and time of day

@@ -119,6 +119,8 @@ class tst_Spirals : public QObject
 
 private Q_SLOTS:
     void dueTimerNotHeldByABatch();
+    void batchEndsBeforeATimerFallsDue_data();
+    void batchEndsBeforeATimerFallsDue();
     void spiralShape_data();
     void spiralShape();
     void colourOrderFollowsTheCounter();
@@ -166,6 +168,51 @@ void tst_Spirals::dueTimerNotHeldByABatch()
     sb.sim->advance(40);
     QVERIFY(yields > 0);
     QVERIFY2(firedAt >= 30 && firedAt <= 31, qPrintable(QString::number(firedAt)));
+    stop = true;
+    host.drain();
+}
+
+void tst_Spirals::batchEndsBeforeATimerFallsDue_data()
+{
+    QTest::addColumn<QList<double>>("sliceMs"); // what the slices take, in turn
+    QTest::addColumn<bool>("keepsPace");
+    QTest::newRow("slow slices") << QList<double>{0.3} << false;
+    QTest::newRow("slices longer than the time left") << QList<double>{0.7} << false;
+    QTest::newRow("now and then a long one") << QList<double>{0.01, 0.01, 0.01, 0.45} << false;
+    QTest::newRow("quick slices") << QList<double>{0.03} << true;
+}
+
+void tst_Spirals::batchEndsBeforeATimerFallsDue()
+{
+    // A slice that would still run when a timer falls due is not begun: the timer
+    // ticks on time, and the slices left over follow in the next batches.
+    QFETCH(QList<double>, sliceMs);
+    QFETCH(bool, keepsPace);
+    test::Sandbox sb;
+    CoroutineHost host{*sb.sim};
+    bool stop = false;
+    long long yields = 0;
+    auto loop = [&]() -> Task {
+        while (!stop) {
+            sb.sim->spend(sliceMs.at(qsizetype(yields % sliceMs.size())));
+            ++yields;
+            co_await host.nextSlice();
+        }
+    };
+    loop();
+    QList<double> late;
+    VbTimer item([&] { late << sb.sim->simTime() - sb.sim->now(); }, sb.sim.get());
+    item.setInterval(30);
+    item.setEnabled(true);
+    sb.sim->advance(1000);
+    QVERIFY(yields > 100);
+    QCOMPARE(late.size(), 33);
+    for (double l : late)
+        QVERIFY2(l == 0, qPrintable(QStringLiteral("a tick %1 ms late").arg(l)));
+    // Under a slice's time per yield the pace holds: the yields of 1 s, within a frame.
+    if (keepsPace)
+        QVERIFY2(std::abs(double(yields) - 1000 / kYieldSliceMs) <= kFrameMs / kYieldSliceMs,
+                 qPrintable(QString::number(yields)));
     stop = true;
     host.drain();
 }
