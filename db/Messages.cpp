@@ -23,16 +23,6 @@ QList<QStringList> stepTexts(Database &db, const QString &group)
                           {group});
 }
 
-QList<StepRow> stepsOf(Database &db, const QString &group)
-{
-    QList<StepRow> steps;
-    const auto rows = stepTexts(db, group);
-    steps.reserve(rows.size());
-    for (const QStringList &r : rows)
-        steps.append({r.value(0), r.value(1), r.value(2)});
-    return steps;
-}
-
 std::optional<StepRow> stepAt(Database &db, const QString &group, const QString &order)
 {
     const auto rows = db.selectTexts(QStringLiteral("SELECT 順番, ﾒｯｾｰｼﾞ, 時間 FROM ") + T_MES +

@@ -27,10 +27,9 @@ struct StepRow
     QString time;  // 時間
 };
 
-// The steps of a message in their order (what the step grid shows).
-QList<StepRow> stepsOf(Database &db, const QString &group);
-// The same as the grid's rows of texts: 順番, ﾒｯｾｰｼﾞ, 時間. A long message is
-// handed over as read, without a row of its own made for each step.
+// The steps of a message in their order, as the step grid shows them: 順番,
+// ﾒｯｾｰｼﾞ, 時間. A long message is handed over as read, without a row of its own
+// made for each step.
 QList<QStringList> stepTexts(Database &db, const QString &group);
 
 // The step of that 順番 (nullopt when there is none). Its texts are as stored.

@@ -240,7 +240,7 @@ void tst_DbFailures::missingFileWordedOnce()
                 CNT_STEPS(QStringLiteral("Velquin"), n);
             } else {
                 // The rows the step grid shows.
-                stepsOf(*openProgramDatabase(), QStringLiteral("Velquin"));
+                stepTexts(*openProgramDatabase(), QStringLiteral("Velquin"));
             }
         } catch (const SqlError &e) {
             said = e.text();
