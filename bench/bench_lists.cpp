@@ -4,10 +4,11 @@
 // and the choice of a message of up to 10,000 steps; beside a bare window with the
 // same lists and table filled by SQLite itself from the same queries in the
 // engine's own order (for the click: the program's grid with nothing behind it;
-// a bare QTableView is printed too; the bare lists once more with one size for all
-// items, as the program's lists have). Program and baselines take turns. Then where the time goes:
-// the Japanese order per comparison against sort keys computed once per row and the engine's order,
-// and what one database action costs.
+// a bare QTableView is printed too), and once more with bare lists of one size for
+// all items, as the program's lists are. Program and baselines take turns. Then
+// where the time goes: the Japanese order per comparison against sort keys computed
+// once per row, the program's own lists and the engine's order, and what one
+// database action costs.
 //
 // Usage: bench_lists [largest]   (default 100000; the sizes are 1,000, 10,000, …)
 

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolTip>
 
 namespace vlq {
@@ -48,7 +49,10 @@ bool ChoiceList::viewportEvent(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const QListWidgetItem *at = itemAt(help->pos());
     const QRect rect = at ? visualItemRect(at) : QRect();
-    const int needed = at ? fontMetrics().horizontalAdvance(at->text()) + 2 * spacing() + 6 : 0;
+    // The text with the margins an item view keeps on each side of it.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int needed =
+        at ? fontMetrics().horizontalAdvance(at->text()) + 2 * (spacing() + margin) : 0;
     if (at && needed > viewport()->width())
         QToolTip::showText(help->globalPos(), at->text(), viewport(), rect);
     else
